@@ -1,0 +1,70 @@
+set(KORVANE_COMPANY_WEBSITE "https://vobrak.audio")
+set(KORVANE_COMPANY_EMAIL "support@vobrak.audio")
+set(KORVANE_LV2_URI "${KORVANE_COMPANY_WEBSITE}/plugins/korvane")
+
+juce_add_plugin(Korvane
+    PRODUCT_NAME "Korvane - Ondrel"
+    COMPANY_NAME "Vobrak"
+    COMPANY_WEBSITE "${KORVANE_COMPANY_WEBSITE}"
+    COMPANY_EMAIL "${KORVANE_COMPANY_EMAIL}"
+    VERSION ${KORVANE_VERSION}
+    PLUGIN_MANUFACTURER_CODE Vobr
+    PLUGIN_CODE Korv
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    LV2URI "${KORVANE_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# juce_add_plugin's own target is the shared code: the processor, the editor and
+# the JUCE modules compile into it once, and both the plug-in formats and the
+# tests link it, so the tests exercise exactly the shipped code.
+file(GLOB_RECURSE KORVANE_SHARED_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/source/processor/*.cpp
+    ${PROJECT_SOURCE_DIR}/source/editor/*.cpp
+    ${PROJECT_SOURCE_DIR}/source/gui/*.cpp)
+target_sources(Korvane PRIVATE ${KORVANE_SHARED_SOURCES})
+target_include_directories(Korvane PUBLIC
+    ${PROJECT_SOURCE_DIR}/source/processor
+    ${PROJECT_SOURCE_DIR}/source/editor
+    ${PROJECT_SOURCE_DIR}/source/gui)
+
+target_compile_definitions(Korvane PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    KORVANE_COMPANY_WEBSITE="${KORVANE_COMPANY_WEBSITE}"
+    KORVANE_COMPANY_EMAIL="${KORVANE_COMPANY_EMAIL}")
+
+if(NOT KORVANE_JUCE_SOURCE_DIR)
+    # Debian's JUCE drops the LV2URI argument; without this LV2 hosts cannot load the bundle.
+    target_compile_definitions(Korvane PUBLIC JucePlugin_LV2URI="${KORVANE_LV2_URI}")
+endif()
+
+target_link_libraries(Korvane
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        korvane_engine
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# The editor's pictures and font, compiled in (cmake/Assets.cmake).
+include(Assets OPTIONAL)
+
+# Links the shared code into a test or tool with the same JUCE configuration
+# that the plug-in was compiled with.
+function(korvane_link_shared_code target)
+    target_link_libraries(${target} PRIVATE Korvane)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Korvane,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)
+endfunction()

@@ -1,0 +1,210 @@
+#include "KorvaneAudioProcessor.h"
+#include "ParameterIds.h"
+
+#include <cstdlib>
+
+namespace
+{
+    using vobrak::engine::EngineParameters;
+
+    struct ParameterField
+    {
+        const char* id;
+        float EngineParameters::*field;
+    };
+
+    const ParameterField parameterFields[] {
+        { ParameterIds::lfoSpeed, &EngineParameters::lfoSpeed },
+        { ParameterIds::lfoSyncSpeed, &EngineParameters::lfoSyncSpeed },
+        { ParameterIds::lfoShape, &EngineParameters::lfoShape },
+        { ParameterIds::lfoPhase, &EngineParameters::lfoPhase },
+        { ParameterIds::rndSpeed, &EngineParameters::rndSpeed },
+        { ParameterIds::rndSyncSpeed, &EngineParameters::rndSyncSpeed },
+        { ParameterIds::rndShape, &EngineParameters::rndShape },
+        { ParameterIds::rndEnvTo, &EngineParameters::rndEnvTo },
+        { ParameterIds::envSpeed, &EngineParameters::envSpeed },
+        { ParameterIds::envSens, &EngineParameters::envSens },
+        { ParameterIds::toneColor, &EngineParameters::toneColor },
+        { ParameterIds::toneSlope, &EngineParameters::toneSlope },
+        { ParameterIds::modLfo, &EngineParameters::modLfo },
+        { ParameterIds::modRnd, &EngineParameters::modRnd },
+        { ParameterIds::mainMix, &EngineParameters::mainMix },
+        { ParameterIds::mainLag, &EngineParameters::mainLag },
+        { ParameterIds::inputLevel, &EngineParameters::inputLevel },
+        { ParameterIds::outputLevel, &EngineParameters::outputLevel },
+        { ParameterIds::toneFreq, &EngineParameters::toneFreq },
+        { ParameterIds::toneQ, &EngineParameters::toneQ },
+        { ParameterIds::lfoSync, &EngineParameters::lfoSync },
+        { ParameterIds::rndSync, &EngineParameters::rndSync },
+        { ParameterIds::rndBounce, &EngineParameters::rndBounce },
+        { ParameterIds::tonePre, &EngineParameters::tonePre },
+        { ParameterIds::toneDry, &EngineParameters::toneDry },
+    };
+
+    // Stored values come back from XML as text. Only a complete, finite number
+    // counts; anything else leaves the parameter as it is.
+    std::optional<float> readNumber (const juce::var& value)
+    {
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        {
+            const auto number = (double) value;
+            return std::isfinite (number) ? std::optional<float> ((float) number) : std::nullopt;
+        }
+
+        const auto text = value.toString().trim();
+        if (text.isEmpty())
+            return std::nullopt;
+
+        const auto utf8 = text.toStdString();
+        char* end = nullptr;
+        const double number = std::strtod (utf8.c_str(), &end);
+        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
+            return std::nullopt;
+        return (float) number;
+    }
+}
+
+KorvaneAudioProcessor::KorvaneAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Korvane", createParameterLayout())
+{
+    for (const auto& entry : parameterFields)
+    {
+        auto* value = parameters.getRawParameterValue (entry.id);
+        jassert (value != nullptr);
+        parameterSources.push_back ({ value, entry.field });
+    }
+
+    parameters.state.setProperty ("version", stateVersion, nullptr);
+}
+
+KorvaneAudioProcessor::~KorvaneAudioProcessor() = default;
+
+const juce::String KorvaneAudioProcessor::getName() const { return JucePlugin_Name; }
+
+void KorvaneAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+
+    const int latency = engine.getLatencyInHostSamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void KorvaneAudioProcessor::releaseResources() {}
+
+vobrak::engine::EngineParameters KorvaneAudioProcessor::readParameters() const noexcept
+{
+    vobrak::engine::EngineParameters snapshot;
+    for (const auto& source : parameterSources)
+        snapshot.*source.field = source.value->load (std::memory_order_relaxed);
+    return snapshot;
+}
+
+vobrak::engine::HostTransport KorvaneAudioProcessor::readHostTransport() const
+{
+    vobrak::engine::HostTransport transport;
+    auto* hostPlayHead = getPlayHead();
+    if (hostPlayHead == nullptr)
+        return transport;
+
+    transport.hasPlayHead = true;
+    const auto position = hostPlayHead->getPosition();
+    if (! position.hasValue())
+        return transport;
+
+    transport.hasPosition = true;
+    transport.isPlaying = position->getIsPlaying();
+    if (const auto bpm = position->getBpm())
+    {
+        transport.hasTempo = true;
+        transport.tempo = *bpm;
+    }
+    if (const auto ppq = position->getPpqPosition())
+    {
+        transport.hasQuarterNotePosition = true;
+        transport.quarterNotePosition = *ppq;
+    }
+    return transport;
+}
+
+void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    for (int channel = numInputs; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const int numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);
+    engine.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples(), readParameters(),
+                    readHostTransport());
+}
+
+double KorvaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KorvaneAudioProcessor::acceptsMidi() const { return false; }
+bool KorvaneAudioProcessor::producesMidi() const { return false; }
+bool KorvaneAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KorvaneAudioProcessor::hasEditor() const { return true; }
+
+// Hosts show a program list whenever there is one program, and validators
+// reject a program without a name, so the single program is called "Default".
+int KorvaneAudioProcessor::getNumPrograms() { return 1; }
+int KorvaneAudioProcessor::getCurrentProgram() { return 0; }
+void KorvaneAudioProcessor::setCurrentProgram (int) {}
+const juce::String KorvaneAudioProcessor::getProgramName (int) { return "Default"; }
+void KorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void KorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    // Parameter by parameter, so that a session from another version restores
+    // what it holds and leaves the rest; the parameters clamp what is out of range.
+    const auto stored = juce::ValueTree::fromXml (*xml);
+    for (const auto& entry : parameterFields)
+    {
+        const auto child = stored.getChildWithProperty ("id", juce::String (entry.id));
+        if (! child.isValid())
+            continue;
+
+        if (const auto value = readNumber (child.getProperty ("value")))
+        {
+            auto* parameter = parameters.getParameter (entry.id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+        }
+    }
+}
+
+bool KorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KorvaneAudioProcessor();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+/** Loads the built plug-in bundles as a host would. */
+namespace hosted
+{
+    inline juce::File vst3Bundle() { return juce::File (KORVANE_VST3_BUNDLE); }
+    inline juce::File lv2Bundle() { return juce::File (KORVANE_LV2_BUNDLE); }
+
+    /** Lets the plug-in's asynchronous notices (latency, restarts) reach the host,
+        as a host's message loop would between calls. */
+    inline void runMessageLoop (int milliseconds = 50)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double rate = 44100.0, int blockSize = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, vst3Bundle().getFullPathName());
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in " << vst3Bundle().getFullPathName();
+            return nullptr;
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+        if (instance == nullptr)
+            ADD_FAILURE() << "could not load the plug-in: " << error;
+        return instance;
+    }
+
+    inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    }
+}

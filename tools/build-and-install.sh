@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Korvane in Release and installs the VST3, the LV2 and the Standalone
+# app for the current user.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KORVANE_BUILD_DIR:-$root/build/release}"
+jobs="${KORVANE_JOBS:-$(nproc)}"
+
+bash "$root/tools/install-dependencies.sh"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF
+cmake --build "$build" --target Korvane_VST3 Korvane_LV2 Korvane_Standalone -j "$jobs"
+
+artefacts="$build/Korvane_artefacts/Release"
+vst3_dir="$HOME/.vst3"
+lv2_dir="$HOME/.lv2"
+app_dir="$HOME/.local/bin"
+mkdir -p "$vst3_dir" "$lv2_dir" "$app_dir"
+
+rm -rf "$vst3_dir/Korvane - Ondrel.vst3" "$lv2_dir/Korvane - Ondrel.lv2"
+cp -R "$artefacts/VST3/Korvane - Ondrel.vst3" "$vst3_dir/"
+cp -R "$artefacts/LV2/Korvane - Ondrel.lv2" "$lv2_dir/"
+install -m 755 "$artefacts/Standalone/Korvane - Ondrel" "$app_dir/korvane"
+
+echo
+echo "Installed:"
+echo "  VST3:       $vst3_dir/Korvane - Ondrel.vst3"
+echo "  LV2:        $lv2_dir/Korvane - Ondrel.lv2"
+echo "  Standalone: $app_dir/korvane"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Korvane need, only when
+# some are missing, so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config git ccache
+    juce-modules-source libfontconfig1-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core fontconfig-config
+    lilv-utils xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
