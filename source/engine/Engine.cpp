@@ -32,6 +32,15 @@ namespace
             x[i] *= gain[i];
     }
 
+    // x - x is 0 for every finite sample and NaN for NaN and the infinities.
+    bool allFinite (const float* x, int n) noexcept
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i)
+            sum += x[i] - x[i];
+        return sum == 0.0f;
+    }
+
     float meanSquare (const float* x, int n) noexcept
     {
         float sum = 0.0f;
@@ -137,9 +146,11 @@ Engine::HostSync Engine::readHostSync (const EngineParameters& p, const HostTran
     if (transport.hasPosition)
     {
         sync.playing = transport.isPlaying;
-        tempo = transport.hasTempo ? (float) transport.tempo : 0.0f;
+        // A tempo or position that is not a number counts as none, so it can
+        // never reach the phasors.
+        tempo = transport.hasTempo && std::isfinite (transport.tempo) ? (float) transport.tempo : 0.0f;
         lastTempo = tempo;
-        if (sync.playing && transport.hasQuarterNotePosition)
+        if (sync.playing && transport.hasQuarterNotePosition && std::isfinite (transport.quarterNotePosition))
             beat = transport.quarterNotePosition;
     }
 
@@ -181,7 +192,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
             const float* in = channels[c] + start;
             float* out = signal[(size_t) c].data();
             for (int j = 0; j < m; ++j)
-                std::fill_n (out + j * baseFactor, baseFactor, in[j]);
+            {
+                // One NaN or infinity from the host would otherwise live on in every
+                // filter state and delay ring; it is heard as silence instead.
+                const float x = std::isfinite (in[j]) ? in[j] : 0.0f;
+                std::fill_n (out + j * baseFactor, baseFactor, x);
+            }
         }
 
         processSlice (n, start == 0, p, sync);
@@ -279,6 +295,27 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
 
     multiply (left, outputGainSmoother.getValues(), n);
     multiply (right, outputGainSmoother.getValues(), n);
+
+    if (! (allFinite (left, n) && allFinite (right, n) && std::isfinite (envelopeFollower.getEnvelope())))
+        recoverFromNonFiniteState (n);
+}
+
+void Engine::recoverFromNonFiniteState (int n) noexcept
+{
+    // Only a finite input so large that a gain overflows it can get here. Every
+    // state that such a value may have reached starts again from silence, and
+    // the slice is dropped rather than sent to the speakers.
+    envelopeFollower.reset();
+    toneFilter.reset();
+    lag.clear();
+    dcStates.fill (0.0f);
+    for (auto& ring : dryDelay)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    meterStates.fill (0.0f);
+    for (auto& channel : signal)
+        std::fill_n (channel.data(), n, 0.0f);
+    inputSum.fill (0.0f);
+    envMeterCopy.fill (0.0f);
 }
 
 void Engine::delayDryPath (int n) noexcept

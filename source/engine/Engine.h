@@ -67,6 +67,7 @@ private:
     void delayDryPath (int n) noexcept;
     void applyDcBlocker (int n) noexcept;
     void updateMeters (int n) noexcept;
+    void recoverFromNonFiniteState (int n) noexcept;
 
     using Buffer = std::array<float, maxSliceLength>;
 

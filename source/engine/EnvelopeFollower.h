@@ -22,6 +22,8 @@ public:
 
     float getEnvelope() const noexcept { return envelopeState; }
 
+    void reset() noexcept { envelopeState = 0.0f; }
+
 private:
     float samplePeriod = 1.0f / 44100.0f;
     ParameterSmoother attackSmoother { 5.0f, 0.0f };

@@ -5,11 +5,23 @@
 namespace vobrak::engine
 {
 
+namespace
+{
+    // Far beyond the longest delay the modulation can ask for (49 ms), yet inside the ring.
+    constexpr float maxDelaySamples = (float) (LagDelay::ringLength - 4);
+}
+
 void LagDelay::prepare (float engineRate) noexcept
 {
     rate = engineRate;
     directGainSmoother.prepare (engineRate);
     wetGainSmoother.prepare (engineRate);
+}
+
+void LagDelay::clear() noexcept
+{
+    for (auto& ring : rings)
+        ring.fill (0.0f);
 }
 
 void LagDelay::setTargets (float directGain, float wetGain) noexcept
@@ -42,7 +54,8 @@ void LagDelay::processChannel (int channel, float* samples, const float* delaySe
         ring[(size_t) w] = x;
         w = wrap (w + 1);
 
-        const float delay = delaySeconds[i] * rate;
+        // fmax and fmin also turn a NaN into a legal index, which a cast would not.
+        const float delay = std::fmin (std::fmax (delaySeconds[i] * rate, 0.0f), maxDelaySamples);
         const float delayCeil = std::ceil (delay);
 
         // The base sits ceil(D) behind the next write position, so the interpolated

@@ -28,6 +28,9 @@ public:
         delaySeconds: two channels of n delay times in seconds. */
     void process (float* const* signal, const float* const* delaySeconds, int n) noexcept;
 
+    /** Silences both rings. */
+    void clear() noexcept;
+
     int getWriteIndex (int channel) const noexcept { return writeIndices[(size_t) channel]; }
 
 private:

@@ -75,16 +75,23 @@ void ToneFilter::prepare (float engineRate, std::uint64_t factor)
     bias = 0.1f;
     biasOffset = std::tanh (bias);
 
-    for (auto& channel : stageOutputs)
-        channel.fill (0.0f);
-    for (auto& channel : stageStates)
-        channel.fill (0.0f);
-
     upsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
     downsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
 
     for (auto& buffer : subSamples)
         buffer.assign ((size_t) oversamplingFactor, 0.0f);
+
+    reset();
+}
+
+void ToneFilter::reset() noexcept
+{
+    for (auto& channel : stageOutputs)
+        channel.fill (0.0f);
+    for (auto& channel : stageStates)
+        channel.fill (0.0f);
+    upsampler.reset();
+    downsampler.reset();
 }
 
 float ToneFilter::readGrid (const Grid& grid, float rowCoordinate, float columnCoordinate) noexcept

@@ -45,6 +45,9 @@ public:
         of both channels in place: channels[0] left, channels[1] right. */
     void process (float* const* channels, int n) noexcept;
 
+    /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
+    void reset() noexcept;
+
     /** Solves the ladder loop for one sub-sample: given the integrator states, the ladder
         input, the integrator gain g, the feedback k and h = 1 / ((1 + g)^4 + k g^4),
         writes the four stage outputs. Every output depends on the previous states only. */

@@ -163,3 +163,67 @@ TEST (EngineFrame, DryShareThroughTheLagKeepsTheInputWhenMixIsZero)
     EXPECT_GT (product / std::sqrt (inputEnergy * outputEnergy), 0.9);
     EXPECT_NEAR (std::sqrt (outputEnergy / inputEnergy), 1.0, 0.3);
 }
+
+TEST (EngineFrame, NonFiniteOrOverflowingInputNeverReachesTheOutput)
+{
+    EngineParameters parameters;
+    parameters.envSens = 1.0f;
+    parameters.inputLevel = 1.0f;
+    parameters.rndEnvTo = 1.0f;
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), 3.0e38f };
+
+    for (const double rate : { 44100.0, 96000.0, 22050.0 })
+    {
+        for (const float value : bad)
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, input " + std::to_string (value));
+            auto engine = preparedEngine (rate);
+            const int n = 512;
+            std::vector<float> tone ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                tone[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+
+            for (int block = 0; block < 40; ++block)
+            {
+                StereoSignal signal (n);
+                signal.left = signal.right = tone;
+                if (block == 10)
+                    signal.left[100] = value;
+                engine->process (signal.channels, 2, n, parameters, {});
+
+                float energy = 0.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (signal.left[(size_t) i]) && std::isfinite (signal.right[(size_t) i]))
+                        << "block " << block << " sample " << i;
+                    energy += signal.left[(size_t) i] * signal.left[(size_t) i];
+                }
+                // Within one block of the bad sample the effect sounds again.
+                if (block >= 12)
+                    EXPECT_GT (energy, 0.01f) << "block " << block;
+            }
+            EXPECT_TRUE (std::isfinite (engine->getEnvMeter()) && std::isfinite (engine->getMainMeter())
+                         && std::isfinite (engine->getRndMeter()));
+        }
+    }
+}
+
+TEST (EngineFrame, TransportValuesThatAreNotNumbersCountAsNone)
+{
+    EngineParameters parameters;
+    parameters.lfoSync = parameters.rndSync = 1.0f;
+    HostTransport transport;
+    transport.hasPlayHead = transport.hasPosition = transport.isPlaying = true;
+    transport.hasTempo = transport.hasQuarterNotePosition = true;
+    transport.tempo = std::numeric_limits<double>::quiet_NaN();
+    transport.quarterNotePosition = std::numeric_limits<double>::infinity();
+
+    auto engine = preparedEngine (48000.0);
+    StereoSignal signal (256, 0.1f);
+    engine->process (signal.channels, 2, 256, parameters, transport);
+    EXPECT_EQ (engine->getLastTempo(), 0.0f);
+    EXPECT_TRUE (std::isfinite (engine->getLfoMeter()));
+    for (const float x : signal.left)
+        ASSERT_TRUE (std::isfinite (x));
+}
