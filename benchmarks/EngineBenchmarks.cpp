@@ -1,0 +1,165 @@
+#include "BenchmarkSignals.h"
+#include "KorvaneAudioProcessor.h"
+#include "ParameterIds.h"
+
+#include "EllipticLowpass.h"
+#include "EnvelopeFollower.h"
+#include "LagDelay.h"
+#include "RandomModulator.h"
+#include "StereoLfo.h"
+#include "ToneFilter.h"
+
+using namespace vobrak::engine;
+
+namespace
+{
+    constexpr int secondsOfAudio = 1;
+
+    void setParameter (KorvaneAudioProcessor& p, const char* id, float raw)
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
+    }
+
+    /** The whole effect through processBlock, with every stage busy: a driven,
+        resonant 24 dB filter, a fast LFO and random generator deepened by the
+        envelope of a noise input, a long lag, and automation every block. */
+    void wholeEngine (benchmark::State& state)
+    {
+        const double rate = (double) state.range (0);
+        const int blockSize = (int) state.range (1);
+        const int total = (int) rate * secondsOfAudio;
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        auto processor = std::make_unique<KorvaneAudioProcessor>();
+        namespace id = ParameterIds;
+        setParameter (*processor, id::toneSlope, 3.0f);
+        setParameter (*processor, id::toneQ, 0.7f);
+        setParameter (*processor, id::inputLevel, 0.9f);
+        setParameter (*processor, id::envSens, 0.6f);
+        setParameter (*processor, id::lfoSpeed, 0.6f);
+        setParameter (*processor, id::rndSpeed, 0.7f);
+        setParameter (*processor, id::rndBounce, 1.0f);
+        setParameter (*processor, id::mainLag, 0.8f);
+        processor->prepareToPlay (rate, blockSize);
+
+        const auto left = benchmarks::noiseInput (total, 1);
+        const auto right = benchmarks::noiseInput (total, 2);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        auto* freq = processor->parameters.getParameter (id::toneFreq);
+        auto* mix = processor->parameters.getParameter (id::mainMix);
+
+        for (auto _ : state)
+        {
+            int block = 0;
+            for (int start = 0; start + blockSize <= total; start += blockSize, ++block)
+            {
+                freq->setValue (0.3f + 0.4f * (float) (block % 50) / 50.0f);
+                mix->setValue (0.4f + 0.2f * (float) (block % 30) / 30.0f);
+                buffer.copyFrom (0, 0, left.data() + start, blockSize);
+                buffer.copyFrom (1, 0, right.data() + start, blockSize);
+                processor->processBlock (buffer, midi);
+            }
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
+    }
+
+    struct Slice
+    {
+        explicit Slice (unsigned seed)
+            : left (benchmarks::noiseInput (maxSliceLength, seed)), right (benchmarks::noiseInput (maxSliceLength, seed + 1))
+        {
+        }
+        std::vector<float> left, right;
+        float* channels[2] { left.data(), right.data() };
+    };
+
+    void toneFilterStage (benchmark::State& state)
+    {
+        const float engineRate = (float) state.range (0);
+        ToneFilter filter;
+        filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
+        filter.setTargets (0.6f, 0.3f, 0.7f, 3.0f);
+        Slice slice (3);
+        for (auto _ : state)
+        {
+            filter.process (slice.channels, maxSliceLength);
+            benchmark::DoNotOptimize (slice.left.data());
+        }
+        benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
+    }
+
+    void ellipticStage (benchmark::State& state)
+    {
+        const float engineRate = (float) state.range (0);
+        const float oversampled = engineRate * 2.0f;
+        EllipticLowpass filter;
+        filter.design (oversampled, 0.4535147f * engineRate, 0.4999773f * engineRate);
+        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
+        double sink = 0.0;
+        for (auto _ : state)
+        {
+            for (const float x : input)
+                for (int c = 0; c < 2; ++c)
+                    sink += filter.processSample ((double) x, c);
+            benchmark::DoNotOptimize (sink);
+        }
+        // One engine-rate sample of one channel pair costs two runs at the oversampled rate.
+        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
+    }
+
+    void modulatorStage (benchmark::State& state)
+    {
+        const float engineRate = (float) state.range (0);
+        EnvelopeFollower envelope;
+        RandomModulator random;
+        StereoLfo lfo;
+        envelope.prepare (engineRate);
+        random.prepare (engineRate);
+        lfo.prepare (engineRate);
+        envelope.setTargets (10.0f, 6.0f);
+        random.setTargets (12.0f, 5.0f, 2.0f);
+        lfo.setTargets (8.0f, 0.25f);
+
+        Slice slice (5);
+        std::vector<float> shape (maxSliceLength, 4.0f), depth (maxSliceLength, 0.5f), env (maxSliceLength),
+            meter (maxSliceLength), rate (maxSliceLength, 3.0f), out (maxSliceLength), l (maxSliceLength),
+            r (maxSliceLength);
+        const SyncState free;
+        for (auto _ : state)
+        {
+            envelope.process (slice.left.data(), slice.right.data(), maxSliceLength, env.data(), meter.data());
+            random.process (maxSliceLength, free, 0.7f, rate.data(), depth.data(), out.data(), meter.data());
+            lfo.process (maxSliceLength, free, shape.data(), depth.data(), l.data(), r.data(), meter.data());
+            benchmark::DoNotOptimize (out.data());
+        }
+        benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
+    }
+
+    void lagStage (benchmark::State& state)
+    {
+        const float engineRate = (float) state.range (0);
+        auto lag = std::make_unique<LagDelay>();
+        lag->prepare (engineRate);
+        lag->setTargets (0.5f, 0.5f);
+        Slice slice (6);
+        std::vector<float> delay (maxSliceLength);
+        for (int i = 0; i < maxSliceLength; ++i)
+            delay[(size_t) i] = 0.02f + 0.01f * std::sin ((float) i * 0.01f);
+        const float* delays[2] { delay.data(), delay.data() };
+        for (auto _ : state)
+        {
+            lag->process (slice.channels, delays, maxSliceLength);
+            benchmark::DoNotOptimize (slice.left.data());
+        }
+        benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
+    }
+}
+
+BENCHMARK (wholeEngine)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
+BENCHMARK (toneFilterStage)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
+BENCHMARK (ellipticStage)->Arg (48000)->ArgName ("engineRate");
+BENCHMARK (modulatorStage)->Arg (48000)->ArgName ("engineRate");
+BENCHMARK (lagStage)->Arg (48000)->ArgName ("engineRate");
