@@ -39,7 +39,6 @@ target_compile_definitions(Korvane PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     KORVANE_COMPANY_WEBSITE="${KORVANE_COMPANY_WEBSITE}"
     KORVANE_COMPANY_EMAIL="${KORVANE_COMPANY_EMAIL}")
@@ -47,6 +46,13 @@ target_compile_definitions(Korvane PUBLIC
 if(NOT KORVANE_JUCE_SOURCE_DIR)
     # Debian's JUCE drops the LV2URI argument; without this LV2 hosts cannot load the bundle.
     target_compile_definitions(Korvane PUBLIC JucePlugin_LV2URI="${KORVANE_LV2_URI}")
+
+    # Debian's JUCE carries no FLAC sources of its own: it reads and writes FLAC
+    # through the system's libFLAC, which must then be linked explicitly.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(KORVANE_FLAC REQUIRED IMPORTED_TARGET flac)
+    target_compile_definitions(Korvane PUBLIC JUCE_USE_FLAC=1 JUCE_INCLUDE_FLAC_CODE=0)
+    target_link_libraries(Korvane PUBLIC PkgConfig::KORVANE_FLAC)
 endif()
 
 target_link_libraries(Korvane
@@ -68,3 +74,5 @@ function(korvane_link_shared_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Korvane,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)
 endfunction()
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/render ${CMAKE_BINARY_DIR}/tools/render)

@@ -240,6 +240,7 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
 
     computeDelayTimes (delayTime[0].data(), delayTime[1].data(), random.data(), lagAmountSmoother.getValues(), n,
                        delayTime[0].data(), delayTime[1].data());
+    lastDelayTime = delayTime[0][(size_t) n - 1];
 
     // Levels and the dry path
     multiply (left, inputGainSmoother.getValues(), n);

@@ -41,6 +41,10 @@ public:
     std::uint64_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
     float getLastTempo() const noexcept { return lastTempo; }
 
+    /** The left lag's delay time in seconds at the end of the last slice, for
+        drawing the wobble (read it on the thread that runs process). */
+    float getLastDelayTime() const noexcept { return lastDelayTime; }
+
     /** Host samples in a full slice: every engine sample of a slice holds a copy of a host sample. */
     static int hostSamplesPerSlice (int baseFactor) noexcept { return maxSliceLength / baseFactor; }
 
@@ -98,6 +102,7 @@ private:
     std::array<float, 2> dcStates {};
 
     float lastTempo = 0.0f;
+    float lastDelayTime = 0.0f;
     float gainCompensation = 1.0f;
 
     float meterCoefficient = 0.0f;

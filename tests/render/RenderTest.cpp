@@ -1,0 +1,196 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Result
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    Result render (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { KORVANE_RENDER_EXECUTABLE };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return { -1, "could not start" };
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), output };
+    }
+
+    juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullptr, int* bits = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+        if (bits != nullptr)
+            *bits = (int) reader->bitsPerSample;
+        return audio;
+    }
+
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        ASSERT_NE (format, nullptr);
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> testSignal (int channels, int length, double rate)
+    {
+        juce::AudioBuffer<float> audio (channels, length);
+        juce::Random random (3);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                audio.setSample (c, i, 0.3f * std::sin ((float) (2.0 * M_PI * 220.0 * (c + 1) * i / rate))
+                                           + 0.1f * (random.nextFloat() - 0.5f));
+        return audio;
+    }
+
+    class Render : public ::testing::Test
+    {
+    protected:
+        juce::TemporaryFile folderOwner;
+        juce::File folder;
+
+        void SetUp() override
+        {
+            folder = folderOwner.getFile();
+            folder.createDirectory();
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File file (const char* name) const { return folder.getChildFile (name); }
+    };
+}
+
+TEST_F (Render, DefaultSettingsChangeTheSound)
+{
+    const auto in = file ("in.wav"), out = file ("out.wav");
+    writeAudio (in, testSignal (2, 48000, 48000.0), 48000.0, 24);
+    const auto result = render ({ in.getFullPathName(), out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0.0;
+    int bits = 0;
+    const auto input = readAudio (in);
+    const auto output = readAudio (out, &rate, &bits);
+    EXPECT_EQ (rate, 48000.0);
+    EXPECT_EQ (bits, 24);
+    ASSERT_EQ (output.getNumChannels(), 2);
+    // The input plus the tail for the lag's last echo.
+    EXPECT_EQ (output.getNumSamples(), 48000 + 2400);
+
+    double difference = 0.0;
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        difference += std::abs (output.getSample (0, i) - input.getSample (0, i));
+    EXPECT_GT (difference / input.getNumSamples(), 0.01);
+}
+
+TEST_F (Render, DryOnlyReproducesTheInputAfterLatencyCompensation)
+{
+    for (const auto& [name, rate, channels] : { std::tuple { "mono.wav", 44100.0, 1 }, std::tuple { "stereo.aiff", 96000.0, 2 },
+                                                std::tuple { "low.flac", 22050.0, 2 } })
+    {
+        SCOPED_TRACE (name);
+        const auto in = file (name), out = file ((juce::String ("out-") + name).toRawUTF8());
+        // The input level glides up from silence as a fresh plug-in starts: skip
+        // the first half second when comparing.
+        writeAudio (in, testSignal (channels, (int) rate * 2, rate), rate, 24);
+        const auto result = render ({ in.getFullPathName(), out.getFullPathName(), "--set", "MAINMix=0", "--set", "TONEDry=Off" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto input = readAudio (in);
+        const auto output = readAudio (out);
+        ASSERT_EQ (output.getNumChannels(), channels);
+        for (int c = 0; c < channels; ++c)
+            for (int i = (int) rate / 2; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (output.getSample (c, i), input.getSample (c, i), 1.0e-6f) << c << " " << i;
+    }
+}
+
+TEST_F (Render, RejectsBadRequestsWithoutWritingAnything)
+{
+    const auto in = file ("in.wav"), out = file ("out.wav");
+    writeAudio (in, testSignal (1, 4800, 48000.0), 48000.0, 16);
+
+    const std::vector<std::pair<juce::StringArray, const char*>> cases {
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "NOPE=1" }, "unknown parameter ID 'NOPE'" },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "MAINLag=1.5" }, "out of range" },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "MAINLag=loud" }, "not a number" },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "TONESlope=30 dB/oct" }, "not a choice" },
+        { { in.getFullPathName(), out.getFullPathName(), "--set", "LFOSync=maybe" }, "On or Off" },
+        { { file ("missing.wav").getFullPathName(), out.getFullPathName() }, "cannot find the input file" },
+        { { in.getFullPathName(), out.getFullPathName(), "--state", in.getFullPathName() }, "not a Korvane state file" },
+        { { in.getFullPathName(), file ("out.mp9").getFullPathName() }, "output format" },
+        { { in.getFullPathName() }, "give an input and an output file" },
+    };
+
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto result = render (arguments);
+        EXPECT_NE (result.exitCode, 0) << message;
+        EXPECT_TRUE (result.output.contains (message)) << result.output;
+        EXPECT_FALSE (out.exists()) << message;
+    }
+}
+
+TEST_F (Render, SavedStateReproducesARun)
+{
+    const auto in = file ("in.wav"), first = file ("first.wav"), second = file ("second.wav"), state = file ("settings.state");
+    writeAudio (in, testSignal (2, 24000, 48000.0), 48000.0, 32);
+
+    const auto saved = render ({ in.getFullPathName(), first.getFullPathName(), "--set", "TONESlope=24 dB/oct",
+                                 "--set", "MAINLag=0.8", "--set", "LFOSync=On", "--set", "RNDBounce=On",
+                                 "--save-state", state.getFullPathName() });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (state.existsAsFile());
+
+    const auto restored = render ({ in.getFullPathName(), second.getFullPathName(), "--state", state.getFullPathName() });
+    ASSERT_EQ (restored.exitCode, 0) << restored.output;
+
+    const auto a = readAudio (first), b = readAudio (second);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << " " << i;
+}
+
+TEST_F (Render, HelpListsEveryParameterAndThePlotIsDrawn)
+{
+    const auto help = render ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    for (const char* expected : { "LFOSpeed", "TONEDry", "24 dB/oct", "1/32", "default 0.68", "On or Off" })
+        EXPECT_TRUE (help.output.contains (expected)) << expected;
+
+    const auto demo = file ("demo.wav"), out = file ("demo-out.wav"), plot = file ("demo.png");
+    ASSERT_EQ (render ({ "--demo", demo.getFullPathName() }).exitCode, 0);
+    const auto result = render ({ demo.getFullPathName(), out.getFullPathName(), "--plot", plot.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto image = juce::ImageFileFormat::loadFrom (plot);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_GT (image.getWidth(), 1000);
+
+    const char* keep = std::getenv ("KORVANE_TEST_OUTPUT");
+    if (keep != nullptr)
+        plot.copyFileTo (juce::File (keep).getChildFile ("render-plot.png"));
+}

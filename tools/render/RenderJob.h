@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+
+/** What one run of korvane-render is asked to do, read from its command line. */
+struct RenderOptions
+{
+    juce::File input, output;
+    juce::StringPairArray settings;   // parameter ID → value as the host shows it
+    juce::StringArray settingOrder;   // the IDs in the order given
+    juce::File stateIn, stateOut, plot, demo;
+    double bpm = 120.0;
+    int blockSize = 512;
+    int bitDepth = 0;                 // 0: follow the input
+    bool help = false;
+};
+
+/** Either options or the reason they could not be read. */
+struct ParsedOptions
+{
+    std::optional<RenderOptions> options;
+    juce::String error;
+};
+
+ParsedOptions parseRenderArguments (const juce::StringArray& arguments);
+
+/** The text of --help, listing every parameter with its range, choices and default. */
+juce::String renderHelpText();
+
+/** Runs the job. Returns an empty string on success, else an error message; on
+    error no output file has been written. */
+juce::String runRender (const RenderOptions& options);
+
+/** Writes a short generated drum-and-bass-line pattern, so the effect can be heard
+    without any downloaded sample. */
+juce::String writeDemoInput (const juce::File& file);
