@@ -90,6 +90,26 @@ void Engine::prepare (double sampleRate)
     for (auto& ring : dryDelay)
         ring.resize ((size_t) latency, 0.0f);
     dryWriteIndex = 0;
+    bypassWriteIndex = 0;
+}
+
+void Engine::processBypassed (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int length = getLatencyInHostSamples();
+    numChannels = std::clamp (numChannels, 0, 2);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float& x = channels[c][i];
+            if (! std::isfinite (x))
+                x = 0.0f;
+            if (length > 0)
+                std::swap (x, bypassDelay[(size_t) c][(size_t) bypassWriteIndex]);
+        }
+        if (length > 0 && ++bypassWriteIndex >= length)
+            bypassWriteIndex = 0;
+    }
 }
 
 int Engine::getLatencyInHostSamples() const noexcept

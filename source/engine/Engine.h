@@ -32,6 +32,10 @@ public:
     void process (float* const* channels, int numChannels, int numSamples,
                   const EngineParameters& parameters, const HostTransport& transport) noexcept;
 
+    /** The host's bypass: the input passed through, delayed by the same latency as
+        the effect so that switching bypass never shifts the audio in time. */
+    void processBypassed (float* const* channels, int numChannels, int numSamples) noexcept;
+
     /** The delay of the dry path in host samples, which is what the host must compensate. */
     int getLatencyInHostSamples() const noexcept;
 
@@ -97,6 +101,10 @@ private:
 
     std::array<std::vector<float>, 2> dryDelay;
     int dryWriteIndex = 0;
+
+    static constexpr int maxBypassLatency = 4;
+    std::array<std::array<float, maxBypassLatency>, 2> bypassDelay {};
+    int bypassWriteIndex = 0;
 
     float dcCoefficient = 0.0f;
     std::array<float, 2> dcStates {};

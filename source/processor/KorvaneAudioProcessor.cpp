@@ -143,6 +143,18 @@ void KorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                     readHostTransport());
 }
 
+void KorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // JUCE's default bypass passes the audio straight through, ahead of the
+    // latency that the host compensates: switching bypass would jump in time.
+    const int numInputs = getTotalNumInputChannels();
+    for (int channel = numInputs; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    engine.processBypassed (buffer.getArrayOfWritePointers(), juce::jmin (numInputs, buffer.getNumChannels(), 2),
+                            buffer.getNumSamples());
+}
+
 double KorvaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool KorvaneAudioProcessor::acceptsMidi() const { return false; }
 bool KorvaneAudioProcessor::producesMidi() const { return false; }

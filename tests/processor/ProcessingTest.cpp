@@ -188,3 +188,20 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesNothing)
     }
     processor.setPlayHead (nullptr);
 }
+
+TEST (ProcessorProcessing, BypassKeepsTheReportedLatency)
+{
+    for (const double rate : { 44100.0, 22050.0, 96000.0 })
+    {
+        KorvaneAudioProcessor processor;
+        processor.prepareToPlay (rate, 512);
+        const int latency = processor.getLatencySamples();
+        const auto input = noise (2, 1000, 9);
+        auto output = input;
+        juce::MidiBuffer midi;
+        processor.processBlockBypassed (output, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency)) << rate;
+    }
+}
