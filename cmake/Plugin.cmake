@@ -65,7 +65,10 @@ target_link_libraries(Korvane
         juce::juce_recommended_warning_flags)
 
 # The editor's pictures and font, compiled in (cmake/Assets.cmake).
-include(Assets OPTIONAL)
+include(Assets)
+
+# The source revision that the information panel shows.
+include(BuildInfo)
 
 # Links the shared code into a test or tool with the same JUCE configuration
 # that the plug-in was compiled with.

@@ -1,5 +1,6 @@
 #include "KorvaneAudioProcessor.h"
 #include "ParameterIds.h"
+#include "WrappedKorvaneAudioProcessorEditor.h"
 
 #include <cstdlib>
 
@@ -162,7 +163,7 @@ bool KorvaneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KorvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new WrappedKorvaneAudioProcessorEditor (*this);
 }
 
 bool KorvaneAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,135 @@
+#include "HiddenPanel.h"
+
+#include "Assets.h"
+#include "ParameterIds.h"
+
+#include <utility>
+
+HiddenPanel::HiddenPanel (juce::AudioProcessorValueTreeState& tree,
+                          juce::Slider& lfoSpeed, juce::Slider& lfoSyncSpeed,
+                          juce::Slider& rndSpeed, juce::Slider& rndSyncSpeed)
+    : parameterTree (tree),
+      lfoSpeedSlider (lfoSpeed),
+      lfoSyncSpeedSlider (lfoSyncSpeed),
+      rndSpeedSlider (rndSpeed),
+      rndSyncSpeedSlider (rndSyncSpeed)
+{
+    attachControls();
+
+    closeButtonLookAndFeel.colour = accentColour;
+    closeButton.onClick = [this] { setVisible (false); };
+    closeButton.setLookAndFeel (&closeButtonLookAndFeel);
+    closeButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (closeButton);
+
+    sliderLookAndFeel.setColour (juce::Slider::trackColourId, accentColour);
+    sliderLookAndFeel.setColour (juce::Slider::thumbColourId, accentColour);
+    sliderLookAndFeel.lineThickness = 2;
+
+    setupSlider (inputLevelSlider, juce::Slider::LinearVertical, sliderLookAndFeel, 1.0f);
+    setupSlider (outputLevelSlider, juce::Slider::LinearVertical, sliderLookAndFeel, 1.0f);
+
+    smallKnobLookAndFeel.knobDrawable = vobrak::gui::assets::createDrawable (vobrak::gui::assets::smallKnobSvg);
+
+    setupSlider (toneFreqSlider, juce::Slider::RotaryHorizontalVerticalDrag, smallKnobLookAndFeel, 0.0f);
+    setupSlider (toneQSlider, juce::Slider::RotaryHorizontalVerticalDrag, smallKnobLookAndFeel, 0.0f);
+
+    // setupSlider gave each slider a provisional range and value; binding again gives
+    // them back the parameter's own.
+    attachControls();
+
+    toggleLookAndFeel.colour = accentColour;
+    toggleLookAndFeel.lineThickness = 2.5f;
+
+    for (auto* button : { &lfoSyncButton, &rndSyncButton, &rndBounceButton, &tonePreButton, &toneDryButton })
+    {
+        button->setLookAndFeel (&toggleLookAndFeel);
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (*button);
+    }
+
+    // The button attachment sets a switch with a synchronous notification, so a change
+    // from the host arrives here just like a click.
+    lfoSyncButton.onClick = [this] { showSpeedKnob (lfoSyncButton.getToggleState(), lfoSpeedSlider, lfoSyncSpeedSlider); };
+    rndSyncButton.onClick = [this] { showSpeedKnob (rndSyncButton.getToggleState(), rndSpeedSlider, rndSyncSpeedSlider); };
+}
+
+HiddenPanel::~HiddenPanel() = default;
+
+void HiddenPanel::attachControls()
+{
+    auto& tree = parameterTree;
+
+    inputLevelAttachment  = std::make_unique<SliderAttachment> (tree, ParameterIds::inputLevel, inputLevelSlider);
+    outputLevelAttachment = std::make_unique<SliderAttachment> (tree, ParameterIds::outputLevel, outputLevelSlider);
+    toneFreqAttachment    = std::make_unique<SliderAttachment> (tree, ParameterIds::toneFreq, toneFreqSlider);
+    toneQAttachment       = std::make_unique<SliderAttachment> (tree, ParameterIds::toneQ, toneQSlider);
+
+    lfoSyncAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::lfoSync, lfoSyncButton);
+    rndSyncAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::rndSync, rndSyncButton);
+    rndBounceAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIds::rndBounce, rndBounceButton);
+    tonePreAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::tonePre, tonePreButton);
+    toneDryAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::toneDry, toneDryButton);
+}
+
+void HiddenPanel::setupSlider (juce::Slider& slider, juce::Slider::SliderStyle style,
+                               juce::LookAndFeel& look, float initialValue)
+{
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 50, 20);
+    slider.setRange (0.0, 1.0, 0.01f);
+    slider.setValue (initialValue, juce::sendNotificationAsync);
+    slider.setLookAndFeel (&look);
+    slider.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    addAndMakeVisible (slider);
+}
+
+void HiddenPanel::showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Slider& syncSpeed)
+{
+    if (syncOn)
+    {
+        freeSpeed.setVisible (false);
+        syncSpeed.setVisible (true);
+    }
+    else
+    {
+        freeSpeed.setVisible (true);
+        syncSpeed.setVisible (false);
+    }
+}
+
+void HiddenPanel::paint (juce::Graphics& g)
+{
+    // Parsed once, on the first paint: the panel usually stays closed, and the picture
+    // never changes.
+    if (backgroundDrawable == nullptr)
+        backgroundDrawable = vobrak::gui::assets::createDrawable (vobrak::gui::assets::hiddenPanelSvg);
+
+    if (backgroundDrawable != nullptr)
+    {
+        backgroundDrawable->setTransformToFit (getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        backgroundDrawable->draw (g, 1.0f, juce::AffineTransform());
+    }
+}
+
+void HiddenPanel::resized()
+{
+    // Only the close button follows the panel's width; the rest matches the fixed
+    // captions of the background picture.
+    closeButton.setBounds (getWidth() / 2 - 11, 15, 25, 11);
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> layout[] {
+        { &inputLevelSlider,  {  50,  68, 18, 99 } },
+        { &outputLevelSlider, {  90,  68, 18, 99 } },
+        { &toneFreqSlider,    { 165,  66, 36, 36 } },
+        { &toneQSlider,       { 165, 133, 36, 36 } },
+        { &lfoSyncButton,     { 326,  69, 36, 14 } },
+        { &rndSyncButton,     { 326,  88, 36, 14 } },
+        { &rndBounceButton,   { 326, 107, 36, 14 } },
+        { &tonePreButton,     { 326, 126, 36, 14 } },
+        { &toneDryButton,     { 326, 145, 36, 14 } },
+    };
+
+    for (const auto& [component, bounds] : layout)
+        component->setBounds (bounds);
+}
