@@ -1,7 +1,7 @@
 # KORVANE_SANITIZE=address (AddressSanitizer with UndefinedBehaviorSanitizer) or thread.
 set(KORVANE_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' or 'thread'")
 if(KORVANE_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 elseif(KORVANE_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs every test with ctest.
-# Runs headless: nothing here needs a display.
+# Installs what the tests need, builds everything and runs every test with ctest,
+# then runs the whole suite again under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer. Runs headless: nothing
+# here needs a display. KORVANE_SANITIZERS=0 skips the sanitizer runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KORVANE_BUILD_DIR:-$root/build/test}"
+build_root="${KORVANE_BUILD_DIR:-$root/build}"
 jobs="${KORVANE_JOBS:-$(nproc)}"
 
 bash "$root/tools/install-dependencies.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=ON
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+run_suite() {
+    local dir="$1"; shift
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=ON "$@"
+}
+
+echo "== Release build and tests"
+run_suite "$build_root/test"
+cmake --build "$build_root/test" -j "$jobs"
+ctest --test-dir "$build_root/test" --output-on-failure -j "$jobs"
+
+if [ "${KORVANE_SANITIZERS:-1}" != "0" ]; then
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tools/sanitizers/ubsan.supp"
+    export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitizers/tsan.supp:print_suppressions=0"
+
+    for sanitizer in address thread; do
+        echo "== Tests under the $sanitizer sanitizer"
+        run_suite "$build_root/test-$sanitizer" -DKORVANE_SANITIZE="$sanitizer"
+        cmake --build "$build_root/test-$sanitizer" --target korvane_all_tests -j "$jobs"
+        ctest --test-dir "$build_root/test-$sanitizer" --output-on-failure -j "$jobs"
+    done
+fi
