@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 
 #include "EllipticLowpass.h"
+#include "Simd.h"
 #include "EnvelopeFollower.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
@@ -23,9 +24,12 @@ namespace
 
     /** The whole effect through processBlock, with every stage busy: a driven,
         resonant 24 dB filter, a fast LFO and random generator deepened by the
-        envelope of a noise input, a long lag, and automation every block. */
-    void wholeEngine (benchmark::State& state)
+        envelope of a noise input, a long lag, and automation every block.
+        overflowEveryBlock puts one sample that the input level overflows into every
+        block, so the engine drops and restarts its states once per block. */
+    void wholeEngineWith (benchmark::State& state, bool wideKernel, bool overflowEveryBlock)
     {
+        ToneFilter::allowWideKernel (wideKernel);
         const double rate = (double) state.range (0);
         const int blockSize = (int) state.range (1);
         const int total = (int) rate * secondsOfAudio;
@@ -59,12 +63,23 @@ namespace
                 mix->setValue (0.4f + 0.2f * (float) (block % 30) / 30.0f);
                 buffer.copyFrom (0, 0, left.data() + start, blockSize);
                 buffer.copyFrom (1, 0, right.data() + start, blockSize);
+                if (overflowEveryBlock)
+                    buffer.setSample (0, blockSize / 2, 3.0e38f);
                 processor->processBlock (buffer, midi);
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
+        ToneFilter::allowWideKernel (true);
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
+
+    void wholeEngine (benchmark::State& state) { wholeEngineWith (state, true, false); }
+
+    /** The same on the plain SSE2 tone filter kernel, as on a processor without AVX. */
+    void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, false, false); }
+
+    /** The cost of the recovery from non-finite states, paid once in every block. */
+    void recoveryEveryBlock (benchmark::State& state) { wholeEngineWith (state, true, true); }
 
     struct Slice
     {
@@ -76,8 +91,10 @@ namespace
         float* channels[2] { left.data(), right.data() };
     };
 
-    void toneFilterStage (benchmark::State& state)
+    void toneFilterStageWith (benchmark::State& state, bool wideKernel)
     {
+        benchmarks::FlushDenormals flush;
+        ToneFilter::allowWideKernel (wideKernel);
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
         filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
@@ -88,11 +105,44 @@ namespace
             filter.process (slice.channels, maxSliceLength);
             benchmark::DoNotOptimize (slice.left.data());
         }
+        ToneFilter::allowWideKernel (true);
+        state.SetLabel (wideKernel && filter.isWideKernelInUse() ? "AVX kernel" : "SSE2 kernel");
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 
+    void toneFilterStage (benchmark::State& state) { toneFilterStageWith (state, true); }
+    void toneFilterStagePlainKernel (benchmark::State& state) { toneFilterStageWith (state, false); }
+
+    /** The two channels through one cascade as the tone filter runs it: both in the lanes of
+        one register, section gains taken out. */
     void ellipticStage (benchmark::State& state)
     {
+        benchmarks::FlushDenormals flush;
+        const float engineRate = (float) state.range (0);
+        const float oversampled = engineRate * 2.0f;
+        EllipticLowpass filter;
+        filter.design (oversampled, 0.4535147f * engineRate, 0.4999773f * engineRate);
+        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
+        const simd::Double2 gain = simd::broadcast (filter.getCascadeGain());
+        simd::Double2 sink = simd::zero2();
+        for (auto _ : state)
+        {
+            for (const float x : input)
+            {
+                simd::Double2 sample = simd::broadcast ((double) x) * gain;
+                filter.processStereo<1, 6, true> (&sample);
+                sink = sink + sample;
+            }
+            benchmark::DoNotOptimize (sink);
+        }
+        // One engine-rate sample of one channel pair costs two runs at the oversampled rate.
+        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
+    }
+
+    /** The same work through the plain scalar cascade, one channel at a time. */
+    void ellipticStageScalar (benchmark::State& state)
+    {
+        benchmarks::FlushDenormals flush;
         const float engineRate = (float) state.range (0);
         const float oversampled = engineRate * 2.0f;
         EllipticLowpass filter;
@@ -106,12 +156,12 @@ namespace
                     sink += filter.processSample ((double) x, c);
             benchmark::DoNotOptimize (sink);
         }
-        // One engine-rate sample of one channel pair costs two runs at the oversampled rate.
         benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
     }
 
     void modulatorStage (benchmark::State& state)
     {
+        benchmarks::FlushDenormals flush;
         const float engineRate = (float) state.range (0);
         EnvelopeFollower envelope;
         RandomModulator random;
@@ -140,6 +190,7 @@ namespace
 
     void lagStage (benchmark::State& state)
     {
+        benchmarks::FlushDenormals flush;
         const float engineRate = (float) state.range (0);
         auto lag = std::make_unique<LagDelay>();
         lag->prepare (engineRate);
@@ -159,7 +210,11 @@ namespace
 }
 
 BENCHMARK (wholeEngine)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeEnginePlainKernel)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
+BENCHMARK (recoveryEveryBlock)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
 BENCHMARK (toneFilterStage)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
+BENCHMARK (toneFilterStagePlainKernel)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
 BENCHMARK (ellipticStage)->Arg (48000)->ArgName ("engineRate");
+BENCHMARK (ellipticStageScalar)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (modulatorStage)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (lagStage)->Arg (48000)->ArgName ("engineRate");

@@ -4,8 +4,12 @@
 #include "ModulationRouting.h"
 #include "SyncState.h"
 
+#include "OnePole.h"
+#include "Simd.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vobrak::engine
 {
@@ -13,6 +17,7 @@ namespace vobrak::engine
 namespace
 {
     constexpr float twoPi = 6.28318530717958647692f;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
     constexpr int tonePreLatency = 4;
 
     float onePoleCoefficient (float cutoffHz, float rate) noexcept
@@ -32,22 +37,25 @@ namespace
             x[i] *= gain[i];
     }
 
-    // x - x is 0 for every finite sample and NaN for NaN and the infinities.
+    // A float is finite unless its exponent bits are all set; testing the bits needs no
+    // floating-point sum, so the loop runs four samples at a time.
     bool allFinite (const float* x, int n) noexcept
     {
-        float sum = 0.0f;
-        for (int i = 0; i < n; ++i)
-            sum += x[i] - x[i];
-        return sum == 0.0f;
+        const simd::Float4 infinite = simd::broadcast (infinity);
+        simd::Float4 bad = simd::zero4();
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            // |x| < inf fails for NaN and the infinities alike.
+            const simd::Float4 magnitude = simd::abs (simd::load (x + i));
+            bad = simd::max (bad, simd::select (simd::lessThan (magnitude, infinite), simd::zero4(), simd::broadcast (1.0f)));
+        }
+        bool finite = ! simd::anyLane (simd::lessThan (simd::zero4(), bad));
+        for (; i < n; ++i)
+            finite = finite && std::isfinite (x[i]);
+        return finite;
     }
 
-    float meanSquare (const float* x, int n) noexcept
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < n; ++i)
-            sum += x[i] * x[i];
-        return sum / (float) n;
-    }
 }
 
 Engine::Engine()
@@ -211,10 +219,20 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         {
             const float* in = channels[c] + start;
             float* out = signal[(size_t) c].data();
-            for (int j = 0; j < m; ++j)
+
+            // One NaN or infinity from the host would otherwise live on in every filter
+            // state and delay ring; it is heard as silence instead.
+            int j = 0;
+            if (baseFactor == 1)
             {
-                // One NaN or infinity from the host would otherwise live on in every
-                // filter state and delay ring; it is heard as silence instead.
+                for (; j + 4 <= m; j += 4)
+                {
+                    const simd::Float4 x = simd::load (in + j);
+                    simd::store (out + j, simd::select (simd::lessThan (simd::abs (x), simd::broadcast (infinity)), x, simd::zero4()));
+                }
+            }
+            for (; j < m; ++j)
+            {
                 const float x = std::isfinite (in[j]) ? in[j] : 0.0f;
                 std::fill_n (out + j * baseFactor, baseFactor, x);
             }
@@ -226,8 +244,11 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         {
             const float* in = signal[(size_t) c].data();
             float* out = channels[c] + start;
-            for (int j = 0; j < m; ++j)
-                out[j] = in[j * baseFactor];
+            if (baseFactor == 1)
+                std::copy_n (in, m, out);
+            else
+                for (int j = 0; j < m; ++j)
+                    out[j] = in[j * baseFactor];
         }
 
         updateMeters (n);
@@ -263,17 +284,15 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     lastDelayTime = delayTime[0][(size_t) n - 1];
 
     // Levels and the dry path
-    multiply (left, inputGainSmoother.getValues(), n);
-    multiply (right, inputGainSmoother.getValues(), n);
-
+    const float* inputGain = inputGainSmoother.getValues();
     for (int i = 0; i < n; ++i)
+    {
+        left[i] *= inputGain[i];
+        right[i] *= inputGain[i];
         inputSum[(size_t) i] = left[i] + right[i];
+    }
 
-    std::copy_n (left, n, dry[0].data());
-    std::copy_n (right, n, dry[1].data());
-    delayDryPath (n);
-    multiply (dry[0].data(), dryGainSmoother.getValues(), n);
-    multiply (dry[1].data(), dryGainSmoother.getValues(), n);
+    fillDryPath (n);
 
     // The wet path
     float* const signalView[2] = { left, right };
@@ -296,26 +315,11 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
         colourGain();
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        left[i] *= gainCompensation;
-        right[i] *= gainCompensation;
-    }
-
-    applyDcBlocker (n);
-
     // With TONEDry on, the lag has already mixed in the dry share.
     if (p.toneDry < 0.5f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] += dry[0][(size_t) i];
-            right[i] += dry[1][(size_t) i];
-        }
-    }
-
-    multiply (left, outputGainSmoother.getValues(), n);
-    multiply (right, outputGainSmoother.getValues(), n);
+        finishWetPath<true> (n);
+    else
+        finishWetPath<false> (n);
 
     if (! (allFinite (left, n) && allFinite (right, n) && std::isfinite (envelopeFollower.getEnvelope())))
         recoverFromNonFiniteState (n);
@@ -339,55 +343,133 @@ void Engine::recoverFromNonFiniteState (int n) noexcept
     envMeterCopy.fill (0.0f);
 }
 
-void Engine::delayDryPath (int n) noexcept
+void Engine::fillDryPath (int n) noexcept
 {
-    if (latency == 0)
-        return;
+    const float* gain = dryGainSmoother.getValues();
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float* in = signal[c].data();
+        float* out = dry[c].data();
+
+        if (latency == 0)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = in[i] * gain[i];
+            continue;
+        }
+
+        // A ring of `latency` samples, read and written at one index: the first `latency`
+        // outputs come from the ring, every later one is the input that many samples back,
+        // and the ring keeps the last `latency` inputs for the next slice.
+        float* ring = dryDelay[c].data();
+        const int fromRing = std::min (n, latency);
+        for (int i = 0; i < fromRing; ++i)
+            out[i] = ring[(dryWriteIndex + i) % latency] * gain[i];
+        for (int i = latency; i < n; ++i)
+            out[i] = in[i - latency] * gain[i];
+        for (int i = std::max (0, n - latency); i < n; ++i)
+            ring[(dryWriteIndex + i) % latency] = in[i];
+    }
+
+    if (latency != 0)
+        dryWriteIndex = (dryWriteIndex + n) % latency;
+}
+
+template <bool addDry>
+void Engine::finishWetPath (int n) noexcept
+{
+    // Gain compensation, the DC blocker, the dry share and the output level in one pass; the
+    // two channels' blocker recurrences overlap. The blocker is a first-order high-pass at
+    // 8 Hz, the signal minus its one-pole low-pass. It stays sample by sample: with a large
+    // DC share (the resonant high-pass passes one) the output is a small difference of large
+    // values, where a regrouped sum would show.
+    float leftState = dcStates[0];
+    float rightState = dcStates[1];
+    float* left = signal[0].data();
+    float* right = signal[1].data();
+    const float* outputGain = outputGainSmoother.getValues();
 
     for (int i = 0; i < n; ++i)
     {
-        for (size_t c = 0; c < 2; ++c)
-            std::swap (dry[c][(size_t) i], dryDelay[c][(size_t) dryWriteIndex]);
+        float l = left[i] * gainCompensation;
+        float r = right[i] * gainCompensation;
+        leftState += (l - leftState) * dcCoefficient;
+        rightState += (r - rightState) * dcCoefficient;
+        l -= leftState;
+        r -= rightState;
 
-        if (++dryWriteIndex == latency)
-            dryWriteIndex = 0;
-    }
-}
-
-void Engine::applyDcBlocker (int n) noexcept
-{
-    for (size_t c = 0; c < 2; ++c)
-    {
-        float state = dcStates[c];
-        float* x = signal[c].data();
-        for (int i = 0; i < n; ++i)
+        if constexpr (addDry)
         {
-            state += (x[i] - state) * dcCoefficient;
-            x[i] -= state;
+            l += dry[0][(size_t) i];
+            r += dry[1][(size_t) i];
         }
-        dcStates[c] = state;
+
+        left[i] = l * outputGain[i];
+        right[i] = r * outputGain[i];
     }
+
+    dcStates[0] = leftState;
+    dcStates[1] = rightState;
 }
 
 void Engine::updateMeters (int n) noexcept
 {
-    std::array<float*, 4> sources { lfoMeterCopy.data(), rndMeterCopy.data(), envMeterCopy.data(), inputSum.data() };
-    for (size_t s = 0; s < sources.size(); ++s)
+    // The four 20 Hz smoothers four samples at a time, with the two sums of squares; only
+    // the first smoothed values, the sums and the final states are needed, so the smoothed
+    // copies are not stored.
+    const OnePole smoothing (meterCoefficient);
+    simd::Float4 lfoState = simd::broadcast (meterStates[0]);
+    simd::Float4 rndState = simd::broadcast (meterStates[1]);
+    simd::Float4 envState = simd::broadcast (meterStates[2]);
+    simd::Float4 mainState = simd::broadcast (meterStates[3]);
+    simd::Float4 envSums = simd::zero4(), mainSums = simd::zero4();
+    float firstLfo = 0.0f, firstRnd = 0.0f;
+
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-        float state = meterStates[s];
-        float* x = sources[s];
-        for (int i = 0; i < n; ++i)
+        using namespace simd;
+        const Float4 lfoSmoothed = smoothing.step (load (lfoMeterCopy.data() + i), lfoState);
+        const Float4 rndSmoothed = smoothing.step (load (rndMeterCopy.data() + i), rndState);
+        const Float4 envSmoothed = smoothing.step (load (envMeterCopy.data() + i), envState);
+        const Float4 mainSmoothed = smoothing.step (load (inputSum.data() + i), mainState);
+        envSums = envSums + envSmoothed * envSmoothed;
+        mainSums = mainSums + mainSmoothed * mainSmoothed;
+        if (i == 0)
         {
-            state += (x[i] - state) * meterCoefficient;
-            x[i] = state;
+            firstLfo = first (lfoSmoothed);
+            firstRnd = first (rndSmoothed);
         }
-        meterStates[s] = state;
     }
 
-    lfoMeter.store (lfoMeterCopy[0], std::memory_order_relaxed);
-    rndMeter.store (rndMeterCopy[0], std::memory_order_relaxed);
-    envMeter.store (std::sqrt (meanSquare (envMeterCopy.data(), n)), std::memory_order_relaxed);
-    mainMeter.store (20.0f * std::sqrt (meanSquare (inputSum.data(), n)), std::memory_order_relaxed);
+    alignas (16) float lanes[4];
+    simd::store (lanes, envSums);
+    float envSum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    simd::store (lanes, mainSums);
+    float mainSum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+
+    float states[4] = { simd::first (lfoState), simd::first (rndState), simd::first (envState), simd::first (mainState) };
+    for (; i < n; ++i)
+    {
+        const float sources[4] = { lfoMeterCopy[(size_t) i], rndMeterCopy[(size_t) i], envMeterCopy[(size_t) i], inputSum[(size_t) i] };
+        for (int s = 0; s < 4; ++s)
+            states[s] += (sources[s] - states[s]) * meterCoefficient;
+        envSum += states[2] * states[2];
+        mainSum += states[3] * states[3];
+        if (i == 0)
+        {
+            firstLfo = states[0];
+            firstRnd = states[1];
+        }
+    }
+
+    meterStates = { states[0], states[1], states[2], states[3] };
+
+    lfoMeter.store (firstLfo, std::memory_order_relaxed);
+    rndMeter.store (firstRnd, std::memory_order_relaxed);
+    envMeter.store (std::sqrt (envSum / (float) n), std::memory_order_relaxed);
+    mainMeter.store (20.0f * std::sqrt (mainSum / (float) n), std::memory_order_relaxed);
 }
 
 } // namespace vobrak::engine

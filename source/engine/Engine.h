@@ -72,8 +72,12 @@ private:
     void setTargets (const EngineParameters& p) noexcept;
     HostSync readHostSync (const EngineParameters& p, const HostTransport& transport) noexcept;
     void processSlice (int n, bool firstSlice, const EngineParameters& p, const HostSync& sync) noexcept;
-    void delayDryPath (int n) noexcept;
-    void applyDcBlocker (int n) noexcept;
+    /** The dry arrays: the signal after the input level, delayed by the latency and scaled
+        by the dry gain. */
+    void fillDryPath (int n) noexcept;
+    /** Gain compensation, DC blocker, the dry share (with TONEDry off) and output level. */
+    template <bool addDry>
+    void finishWetPath (int n) noexcept;
     void updateMeters (int n) noexcept;
     void recoverFromNonFiniteState (int n) noexcept;
 

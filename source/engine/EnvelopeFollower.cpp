@@ -1,6 +1,9 @@
 #include "EnvelopeFollower.h"
 
+#include "Simd.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace vobrak::engine
 {
@@ -34,15 +37,35 @@ void EnvelopeFollower::process (const float* left, const float* right, int n,
 
     float state = envelopeState;
 
-    for (int i = 0; i < n; ++i)
+    // The channels are summed before rectifying, so content in opposite phase cancels
+    // instead of counting twice.
+    //
+    // The frame gives both rates the same target, so they are normally equal sample for
+    // sample; then the choice between them drops out of the recurrence. Equal bits suffice
+    // (and are quick to compare): the choice then cannot change a value.
+    if (std::memcmp (attack, release, sizeof (float) * (size_t) n) == 0)
     {
-        // The channels are summed before rectifying, so content in opposite phase
-        // cancels instead of counting twice.
-        const float x = std::abs (left[i] + right[i]) * sensitivity[i];
-        const float rate = x >= state ? attack[i] : release[i];
-        state += (x - state) * rate * samplePeriod;
-        envelope[i] = state;
-        meterCopy[i] = state;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = std::abs (left[i] + right[i]) * sensitivity[i];
+            state += (x - state) * attack[i] * samplePeriod;
+            envelope[i] = state;
+            meterCopy[i] = state;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = std::abs (left[i] + right[i]) * sensitivity[i];
+            // Both candidates, then the choice: the comparison runs beside the arithmetic
+            // instead of before it, and a noisy input cannot make a branch miss.
+            const float rising = state + (x - state) * attack[i] * samplePeriod;
+            const float falling = state + (x - state) * release[i] * samplePeriod;
+            state = simd::selectAtLeast (x, state, rising, falling);
+            envelope[i] = state;
+            meterCopy[i] = state;
+        }
     }
 
     envelopeState = state;

@@ -1,5 +1,7 @@
 #include "LagDelay.h"
 
+#include "Simd.h"
+
 #include <cmath>
 
 namespace vobrak::engine
@@ -41,17 +43,18 @@ void LagDelay::process (float* const* signal, const float* const* delaySeconds, 
 
 void LagDelay::processChannel (int channel, float* samples, const float* delaySeconds, int n) noexcept
 {
-    auto& ring = rings[(size_t) channel];
+    float* ring = rings[(size_t) channel].data();
     int w = writeIndices[(size_t) channel];
     const float* direct = directGainSmoother.getValues();
     const float* wet = wetGainSmoother.getValues();
 
     const auto wrap = [] (int index) noexcept { return index >= ringLength ? index - ringLength : index; };
 
-    for (int i = 0; i < n; ++i)
+    // One sample on its own: write, then read ceil(D) behind the next write position.
+    const auto processOne = [&] (int i) noexcept
     {
         const float x = samples[i];
-        ring[(size_t) w] = x;
+        write (ring, w, x);
         w = wrap (w + 1);
 
         // fmax and fmin also turn a NaN into a legal index, which a cast would not.
@@ -64,10 +67,10 @@ void LagDelay::processChannel (int channel, float* samples, const float* delaySe
         if (b < 0)
             b += ringLength;
 
-        const float p0 = ring[(size_t) b];
-        const float p1 = ring[(size_t) wrap (b + 1)];
-        const float p2 = ring[(size_t) wrap (b + 2)];
-        const float p3 = ring[(size_t) wrap (b + 3)];
+        const float p0 = ring[b];
+        const float p1 = ring[b + 1];
+        const float p2 = ring[b + 2];
+        const float p3 = ring[b + 3];
 
         const float t = delayCeil - delay;
         const float t2 = t * t;
@@ -80,7 +83,75 @@ void LagDelay::processChannel (int channel, float* samples, const float* delaySe
                             + (t3 - t2) * m2;
 
         samples[i] = x * direct[i] + delayed * wet[i];
+    };
+
+    // Four samples at a time: the four writes first, then the four reads. That reorders
+    // nothing as long as every read stays clear of the three later writes of its group, which
+    // holds from ceil(D) = 4 up; the shortest delay the modulation asks for is over 40
+    // samples, and a group that comes closer (a NaN delay reads at 0) goes one by one.
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        using namespace simd;
+        const Float4 delay = min (max (load (delaySeconds + i) * broadcast (rate), zero4()), broadcast (maxDelaySamples));
+
+        // ceil for 0 <= delay < 2^31: truncate, then step up where that fell short.
+        const Float4 truncated = truncate (delay);
+        const Float4 delayCeil = truncated + select (lessThan (truncated, delay), broadcast (1.0f), zero4());
+
+        if (anyLane (lessThan (delayCeil, broadcast (4.0f))))
+        {
+            for (int k = 0; k < 4; ++k)
+                processOne (i + k);
+            continue;
+        }
+
+        // The write position after each of the four writes, and each read base ceil(D)
+        // behind it, both wrapped into the ring.
+        const Float4 x = load (samples + i);
+        const Int4 positions = addBelow (broadcastInt (w - ringLength) + makeInt (1, 2, 3, 4), 0, ringLength);
+        alignas (16) int reads[4];
+        store (reads, addBelow (positions - truncateToInt (delayCeil), 0, ringLength));
+
+        if (w >= guardLength && w + 4 <= ringLength)
+        {
+            store (ring + w, x);   // clear of the guard and of the end
+            w = w + 4 == ringLength ? 0 : w + 4;
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                write (ring, w, samples[i + k]);
+                w = wrap (w + 1);
+            }
+        }
+
+        // Row k: the four neighbours of sample k; transposed, row j holds neighbour j of all four.
+        Float4 p0 = load (ring + reads[0]);
+        Float4 p1 = load (ring + reads[1]);
+        Float4 p2 = load (ring + reads[2]);
+        Float4 p3 = load (ring + reads[3]);
+        transpose (p0, p1, p2, p3);
+
+        const Float4 half = broadcast (0.5f);
+        const Float4 two = broadcast (2.0f);
+        const Float4 three = broadcast (3.0f);
+        const Float4 t = delayCeil - delay;
+        const Float4 t2 = t * t;
+        const Float4 t3 = t2 * t;
+        const Float4 m1 = (p2 - p0) * half;
+        const Float4 m2 = (p3 - p1) * half;
+        const Float4 delayed = (two * t3 - three * t2 + broadcast (1.0f)) * p1
+                             + (t3 - two * t2 + t) * m1
+                             + (three * t2 - two * t3) * p2
+                             + (t3 - t2) * m2;
+
+        store (samples + i, x * load (direct + i) + delayed * load (wet + i));
     }
+
+    for (; i < n; ++i)
+        processOne (i);
 
     writeIndices[(size_t) channel] = w;
 }

@@ -36,11 +36,24 @@ public:
 private:
     void processChannel (int channel, float* samples, const float* delaySeconds, int n) noexcept;
 
+    /** Writes x at position w of a ring, and into its guard copy when w is among the first
+        elements. */
+    static void write (float* ring, int w, float x) noexcept
+    {
+        ring[w] = x;
+        if (w < guardLength)
+            ring[ringLength + w] = x;
+    }
+
+    /** Each ring is followed by a copy of its first three elements, so the four neighbours
+        of any read position are four consecutive floats, wrap-around or not. */
+    static constexpr int guardLength = 3;
+
     float rate = 44100.0f;
     ParameterSmoother directGainSmoother { 5.0f, 0.0f };
     ParameterSmoother wetGainSmoother { 5.0f, 0.0f };
     std::array<int, 2> writeIndices {};
-    std::array<std::array<float, ringLength>, 2> rings {};
+    std::array<std::array<float, ringLength + guardLength>, 2> rings {};
 };
 
 } // namespace vobrak::engine

@@ -18,6 +18,7 @@ void ParameterSmoother::prepare (float rate) noexcept
     coefficient = std::clamp (1.0f - std::exp (-twoPi * cutoff / rate), 0.0f, 1.0f);
     current = target;
     values.fill (target);
+    constantValues = 0;
 }
 
 void ParameterSmoother::setTarget (float value) noexcept
@@ -28,6 +29,7 @@ void ParameterSmoother::setTarget (float value) noexcept
     {
         target = value;
         active = true;
+        constantValues = 0;
     }
 }
 
@@ -44,6 +46,18 @@ void ParameterSmoother::process (int n) noexcept
         return;
     }
 
+    if (current + (target - current) * coefficient == current)
+    {
+        // Stalled: every step below would store current again.
+        if (constantValues < n)
+        {
+            std::fill (values.begin() + constantValues, values.begin() + n, current);
+            constantValues = n;
+        }
+        return;
+    }
+
+    constantValues = 0;
     for (int k = 0; k < n; ++k)
     {
         current += (target - current) * coefficient;

@@ -47,6 +47,11 @@ private:
     float target;
     float current = 0.0f;
     bool active;
+    // A glide can stop short of the snap threshold for good: once (target − current) ×
+    // coefficient is below half a float step of current, current never moves again. The
+    // buffer then holds current everywhere; this counts the leading values known to be
+    // current, so a stalled glide costs one test per slice like a settled one.
+    int constantValues = 0;
     std::array<float, maxSliceLength> values {};
 };
 

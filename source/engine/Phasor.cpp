@@ -24,25 +24,33 @@ void Phasor::advance (int n, const float* extraRate) noexcept
 {
     const float* rate = rateSmoother.getValues();
 
+    // Locals, not members, through the loop: stores into the output arrays could alias the
+    // members as far as the compiler knows, and would pin them to memory.
+    float currentPhase = phase;
+    float currentHeld = heldValue;
+
     for (int i = 0; i < n; ++i)
     {
         float hz = rate[i];
         if constexpr (withExtraRate)
             hz += extraRate[i];
 
-        phase += hz * samplePeriod;
+        currentPhase += hz * samplePeriod;
 
         // Strictly above 1: a phase that lands exactly on 1 is the same point of the
         // cycle as 0 and waits for the next step, so a wrap never draws twice.
-        if (phase > 1.0f)
+        if (currentPhase > 1.0f)
         {
-            phase -= 1.0f;
-            heldValue = random.nextBipolar();
+            currentPhase -= 1.0f;
+            currentHeld = random.nextBipolar();
         }
 
-        phases[(size_t) i] = phase;
-        heldValues[(size_t) i] = heldValue;
+        phases[(size_t) i] = currentPhase;
+        heldValues[(size_t) i] = currentHeld;
     }
+
+    phase = currentPhase;
+    heldValue = currentHeld;
 }
 
 } // namespace vobrak::engine

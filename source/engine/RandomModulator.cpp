@@ -56,28 +56,85 @@ void RandomModulator::process (int n, const SyncState& sync, float speedKnob, co
     const float* cutoff = cutoffSmoother.getValues();
     const float* q = qSmoother.getValues();
 
-    for (int i = 0; i < n; ++i)
+    struct Coefficients
     {
-        // Both glide, so the coefficients follow them sample by sample.
+        double b0, b1, b2, a1, a2;
+    };
+
+    const auto coefficientsAt = [&] (int i) noexcept
+    {
         const double k = std::tan (pi * (double) cutoff[i] * filterPeriod);
         const double kOverQ = k / (double) q[i];
         const double kk = k * k;
         const double norm = 1.0 / (1.0 + kOverQ + kk);
         const double b0 = kk * norm;
-        const double b1 = 2.0 * b0;
-        const double b2 = b0;
-        const double a1 = 2.0 * (kk - 1.0) * norm;
-        const double a2 = (1.0 - kOverQ + kk) * norm;
+        return Coefficients { b0, 2.0 * b0, b0, 2.0 * (kk - 1.0) * norm, (1.0 - kOverQ + kk) * norm };
+    };
 
-        const double x = steadyLevel ? 1.0 : (double) held[i];
-        const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
+    const auto run = [&] (auto&& coefficientsFor) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const Coefficients c = coefficientsFor (i);
+            const double x = steadyLevel ? 1.0 : (double) held[i];
+            const double y = c.b0 * x + z1;
+            z1 = c.b1 * x - c.a1 * y + z2;
+            z2 = c.b2 * x - c.a2 * y;
 
-        const float level = (float) y;
-        meterCopy[i] = level;
-        out[i] = level * depth[i];
-    }
+            const float level = (float) y;
+            meterCopy[i] = level;
+            out[i] = level * depth[i];
+        }
+    };
+
+    // With constant coefficients, two samples per step: the transposed direct form unrolled
+    // over two samples leaves only one multiplication and two additions per two samples in
+    // the chain from state to state; the rest hangs off it. It rounds differently from the
+    // one-by-one form, far below the single precision the output ends in.
+    const auto runSteady = [&] (const Coefficients& c) noexcept
+    {
+        const double e1 = c.b1 - c.a1 * c.b0;   // z1 gains e1 x per step besides -a1 z1 + z2
+        const double e2 = c.b2 - c.a2 * c.b0;   // z2 gains e2 x per step besides -a2 z1
+        const double p11 = c.a1 * c.a1 - c.a2, p12 = -c.a1;
+        const double p21 = c.a1 * c.a2, p22 = -c.a2;
+        const double x0To1 = e2 - c.a1 * e1, x0To2 = -c.a2 * e1;
+
+        const auto input = [&] (int i) noexcept { return steadyLevel ? 1.0 : (double) held[i]; };
+        const auto emit = [&] (int i, double y) noexcept
+        {
+            const float level = (float) y;
+            meterCopy[i] = level;
+            out[i] = level * depth[i];
+        };
+
+        int i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            const double x0 = input (i), x1 = input (i + 1);
+            emit (i, c.b0 * x0 + z1);
+            emit (i + 1, (z2 - c.a1 * z1 + e1 * x0) + c.b0 * x1);
+            const double nextZ1 = (p11 * z1 + p12 * z2) + (x0To1 * x0 + e1 * x1);
+            const double nextZ2 = (p21 * z1 + p22 * z2) + (x0To2 * x0 + e2 * x1);
+            z1 = nextZ1;
+            z2 = nextZ2;
+        }
+        for (; i < n; ++i)
+        {
+            const double x = input (i);
+            const double y = c.b0 * x + z1;
+            z1 = c.b1 * x - c.a1 * y + z2;
+            z2 = c.b2 * x - c.a2 * y;
+            emit (i, y);
+        }
+    };
+
+    // A glide moves one way only, so equal ends mean a constant slice (settled, or a glide
+    // that has stalled short of its target): the coefficients are then the same for every
+    // sample and tan runs once. Otherwise both glide and the coefficients follow them.
+    if (cutoff[0] == cutoff[n - 1] && q[0] == q[n - 1])
+        runSteady (coefficientsAt (0));
+    else
+        run (coefficientsAt);
 }
 
 } // namespace vobrak::engine

@@ -1,5 +1,6 @@
 #include "ToneFilter.h"
 
+#include "FastTanh.h"
 #include "KnobCurves.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ namespace
 
 void ToneFilter::prepare (float engineRate, std::uint64_t factor)
 {
-    oversamplingFactor = std::max<std::uint64_t> (factor, 1);
+    oversamplingFactor = std::clamp<std::uint64_t> (factor, 1, maxOversamplingFactor);
     const float oversampledRate = (float) oversamplingFactor * engineRate;
 
     cutoffSmoother.prepare (oversampledRate);
@@ -73,21 +74,18 @@ void ToneFilter::prepare (float engineRate, std::uint64_t factor)
     drive = 1.0f;
     inverseDrive = 1.0f;
     bias = 0.1f;
-    biasOffset = std::tanh (bias);
+    // The saturator's own tanh, so that tanh (bias) − biasOffset is exactly 0 and silence
+    // stays silence.
+    biasOffset = fastTanh (bias);
 
     upsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
     downsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
-
-    for (auto& buffer : subSamples)
-        buffer.assign ((size_t) oversamplingFactor, 0.0f);
 
     reset();
 }
 
 void ToneFilter::reset() noexcept
 {
-    for (auto& channel : stageOutputs)
-        channel.fill (0.0f);
     for (auto& channel : stageStates)
         channel.fill (0.0f);
     upsampler.reset();
@@ -155,6 +153,477 @@ void ToneFilter::solveStages (const std::array<float, numStages>& s, float input
     y[3] = h * (onePlusG3 * s[3] - gPlus2g2Plusg3 * s[2] + g2Plusg3 * s[1] - g3 * s[0] + g4 * input);
 }
 
+KORVANE_ALWAYS_INLINE void ToneFilter::computeCoefficients (int first, SampleCoefficients* out) const noexcept
+{
+    using namespace simd;
+
+    // Four engine samples at once, one per lane; transposed into per-sample columns below.
+    const Float4 one = broadcast (1.0f);
+    const Float4 g = load (cutoffSmoother.getValues() + first);
+    const Float4 k = load (resonanceSmoother.getValues() + first);
+    const Float4 g2 = g * g;
+    const Float4 g4 = g2 * g2;
+    const Float4 h = one / (one + broadcast (4.0f) * g + broadcast (6.0f) * g2 + broadcast (4.0f) * g2 * g + (one + k) * g4);
+
+    // Every column of the closed form is made of a = h [ (1+g)^3, -g (1+g)^2, g^2 (1+g), -g^3 ]
+    // and f = -k a: state column j of M is a shifted down j stages, the entries pushed out
+    // at the bottom coming back at the top as f (the feedback), and the input's column is
+    // -g a. So M[m][j] = a[m - j] on and below the diagonal and f[m - j + 4] above it.
+    const Float4 q = one + g;
+    const Float4 q2 = q * q;
+    const Float4 a0 = h * (q2 * q), a1 = zero4() - h * (g * q2), a2 = h * (g2 * q), a3 = zero4() - h * (g2 * g);
+    const Float4 minusK = zero4() - k;
+    const Float4 f1 = minusK * a1, f2 = minusK * a2, f3 = minusK * a3;
+
+    // The saturators' argument drive (2 y - s) + bias, with y = M s + m I and the states
+    // kept before the inverse drive, is (2 M - 1) s scaled by drive * inverseDrive, plus
+    // 2 drive m I, plus the bias.
+    const Float4 scale = broadcast (drive * inverseDrive);
+    const Float4 twice = scale + scale;
+    const Float4 d = twice * a0 - scale;   // the diagonal
+    const Float4 b1 = twice * a1, b2 = twice * a2, b3 = twice * a3;
+    const Float4 e1 = twice * f1, e2 = twice * f2, e3 = twice * f3;
+    Float4 columns[numStages][4] = { { d, b1, b2, b3 }, { e3, d, b1, b2 }, { e2, e3, d, b1 }, { e1, e2, e3, d } };
+
+    const Float4 inputScale = broadcast (-2.0f * drive) * g;
+    Float4 inputColumn[4] = { inputScale * a0, inputScale * a1, inputScale * a2, inputScale * a3 };
+
+    // The weighted output w0 I + w · y: w · M s + (w0 + w · m) I, with w · m = -g (w · a).
+    const Float4 w0 = load (weightSmoothers[0].getValues() + first);
+    const Float4 w1 = load (weightSmoothers[1].getValues() + first);
+    const Float4 w2 = load (weightSmoothers[2].getValues() + first);
+    const Float4 w3 = load (weightSmoothers[3].getValues() + first);
+    const Float4 w4 = load (weightSmoothers[4].getValues() + first);
+    const Float4 weightedA = ((w1 * a0 + w2 * a1) + (w3 * a2 + w4 * a3));
+    const Float4 outputScale = broadcast (inverseDrive);
+    Float4 outputWeights[4] = { weightedA * outputScale,
+                                ((w1 * f3 + w2 * a0) + (w3 * a1 + w4 * a2)) * outputScale,
+                                ((w1 * f2 + w2 * f3) + (w3 * a0 + w4 * a1)) * outputScale,
+                                ((w1 * f1 + w2 * f2) + (w3 * f3 + w4 * a0)) * outputScale };
+    alignas (16) float inputWeights[4];
+    store (inputWeights, w0 - g * weightedA);
+
+    for (auto& column : columns)
+        transpose (column[0], column[1], column[2], column[3]);
+    transpose (inputColumn[0], inputColumn[1], inputColumn[2], inputColumn[3]);
+    transpose (outputWeights[0], outputWeights[1], outputWeights[2], outputWeights[3]);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < numStages; ++j)
+            out[i].stateColumns[j] = columns[j][i];
+        out[i].inputColumn = inputColumn[i];
+        out[i].outputWeights = outputWeights[i];
+        out[i].inputWeight = inputWeights[i];
+    }
+}
+
+template <int fixedFactor, int fixedSections, bool unitZeros>
+void ToneFilter::run (float* const* channels, int n) noexcept
+{
+    using namespace simd;
+
+    // With a factor known at compile time each cascade takes all of a sample's sub-samples
+    // in one call; otherwise they go one by one through a runtime loop.
+    constexpr int block = fixedFactor > 0 ? fixedFactor : 1;
+    const int factor = fixedFactor > 0 ? fixedFactor : (int) oversamplingFactor;
+
+    // Zero stuffing divides the in-band amplitude by the factor; the gain restores it. The
+    // cascades leave their section gains to the caller: the up-sampler's go in with the
+    // stuffing gain, the down-sampler's onto the one sub-sample kept.
+    const Double2 inputGain = broadcast ((double) factor * upsampler.getCascadeGain());
+    const Double2 outputGain = broadcast (downsampler.getCascadeGain());
+    const Float4 biasLanes = broadcast (bias);
+    const Float4 offsetLanes = broadcast (biasOffset);
+
+    Float4 left = load (stageStates[0].data());
+    Float4 right = load (stageStates[1].data());
+    float* const out[2] = { channels[0], channels[1] };
+
+    // One ladder sub-sample for both channels: lanes 0 and 1 of `input` are the left and
+    // right ladder inputs; returns the weighted outputs in the same lanes.
+    const auto ladderStep = [&] (const SampleCoefficients& c, Float4 input) noexcept
+    {
+        // The output reads the states before this sub-sample's update.
+        const Float4 mixed = sumLanesPairwise (c.outputWeights * left, c.outputWeights * right)
+                           + broadcast (c.inputWeight) * input;
+
+        const auto argument = [&] (Float4 s, Float4 in) noexcept
+        {
+            return ((c.stateColumns[0] * splat<0> (s) + c.stateColumns[1] * splat<1> (s))
+                    + (c.stateColumns[2] * splat<2> (s) + c.stateColumns[3] * splat<3> (s)))
+                 + (c.inputColumn * in + biasLanes);
+        };
+
+        // Offset saturator on the trapezoidal update: the bias makes the curve asymmetric
+        // (even harmonics), subtracting tanh(bias) keeps 0 -> 0.
+        left = fastTanh (argument (left, splat<0> (input))) - offsetLanes;
+        right = fastTanh (argument (right, splat<1> (input))) - offsetLanes;
+        return mixed;
+    };
+
+    const auto upsample = [&] (int i, Float4* inputs) noexcept
+    {
+        const Double2 x = lowToDouble (make (out[0][i], out[1][i], 0.0f, 0.0f)) * inputGain;
+        for (int j = 0; j < factor; j += block)
+        {
+            Double2 sub[block];
+            for (int b = 0; b < block; ++b)
+                sub[b] = j + b == 0 ? x : zero2();
+            upsampler.processStereo<block, fixedSections, unitZeros> (sub);
+            for (int b = 0; b < block; ++b)
+                inputs[j + b] = toFloat (sub[b]);
+        }
+    };
+
+    const auto downsample = [&] (int i, const Float4* mixed) noexcept
+    {
+        Double2 kept = zero2();
+        for (int j = 0; j < factor; j += block)
+        {
+            Double2 sub[block];
+            for (int b = 0; b < block; ++b)
+                sub[b] = lowToDouble (mixed[j + b]);
+            downsampler.processStereo<block, fixedSections, unitZeros> (sub);
+            if (j == 0)
+                kept = sub[0];
+        }
+
+        // The decimator has already removed what the dropped sub-samples would alias.
+        alignas (16) float result[4];
+        store (result, toFloat (kept * outputGain));
+        out[0][i] = result[0];
+        out[1][i] = result[1];
+    };
+
+    const int subSamples = std::min (factor, maxOversamplingFactor);
+    Float4 inputs[maxOversamplingFactor] {}, nextInputs[maxOversamplingFactor] {};
+    Float4 mixed[3][maxOversamplingFactor] {};
+    SampleCoefficients coefficients[4];
+
+    // The ladder's states form the one long dependency chain here (a tanh and a matrix
+    // product per sub-sample). The elliptic filters only feed it and read it, so they run
+    // skewed around it, the up-sampler one engine sample ahead and the down-sampler two
+    // behind, and come first in each step: their work is then ready to run at once and
+    // fills the gaps in the chain. Each filter still sees its samples in order, so the
+    // arithmetic is unchanged.
+    if (n > 0)
+        upsample (0, inputs);
+
+    for (int i = 0; i < n; ++i)
+    {
+        // The last group may reach past n, never past the smoothers' 1024 values; the extra
+        // coefficients are computed and not used.
+        if ((i & 3) == 0)
+            computeCoefficients (i, coefficients);
+
+        if (i + 1 < n)
+            upsample (i + 1, nextInputs);
+        if (i >= 2)
+            downsample (i - 2, mixed[(i - 2) % 3]);
+
+        const SampleCoefficients& c = coefficients[i & 3];
+        for (int j = 0; j < subSamples; ++j)
+            mixed[i % 3][j] = ladderStep (c, inputs[j]);
+
+        for (int j = 0; j < subSamples; ++j)
+            inputs[j] = nextInputs[j];
+    }
+
+    for (int i = std::max (0, n - 2); i < n; ++i)
+        downsample (i, mixed[i % 3]);
+
+    store (stageStates[0].data(), left);
+    store (stageStates[1].data(), right);
+}
+
+#if KORVANE_WIDE_TONE_KERNEL
+
+// The AVX kernel: run's arithmetic, lane for lane, in registers twice as wide. The two
+// channels' ladders share one eight-lane register (left stages in lanes 0 to 3, right in 4
+// to 7), and the up-sampler's and down-sampler's cascades share four-lane registers (up in
+// lanes 0 and 1, down in 2 and 3), a sample apart as in run. Without fused multiply-adds the
+// results are the same bits as run's, only sooner; the tests check that.
+#pragma GCC push_options
+#pragma GCC target ("avx")
+
+} // namespace vobrak::engine
+#include "SimdWide.h"
+namespace vobrak::engine
+{
+
+void ToneFilter::computeCoefficientsWide (int first, SampleCoefficients* out) const noexcept
+{
+    // computeCoefficients, operation for operation, on eight samples at once.
+    using namespace simd;
+    const Float8 one = broadcast8 (1.0f);
+    const Float8 zero = zero8();
+    const Float8 g = load8 (cutoffSmoother.getValues() + first);
+    const Float8 k = load8 (resonanceSmoother.getValues() + first);
+    const Float8 g2 = g * g;
+    const Float8 g4 = g2 * g2;
+    const Float8 h = one / (one + broadcast8 (4.0f) * g + broadcast8 (6.0f) * g2 + broadcast8 (4.0f) * g2 * g + (one + k) * g4);
+
+    const Float8 q = one + g;
+    const Float8 q2 = q * q;
+    const Float8 a0 = h * (q2 * q), a1 = zero - h * (g * q2), a2 = h * (g2 * q), a3 = zero - h * (g2 * g);
+    const Float8 minusK = zero - k;
+    const Float8 f1 = minusK * a1, f2 = minusK * a2, f3 = minusK * a3;
+
+    const Float8 scale = broadcast8 (drive * inverseDrive);
+    const Float8 twice = scale + scale;
+    const Float8 d = twice * a0 - scale;
+    const Float8 b1 = twice * a1, b2 = twice * a2, b3 = twice * a3;
+    const Float8 e1 = twice * f1, e2 = twice * f2, e3 = twice * f3;
+    Float8 columns[numStages][4] = { { d, b1, b2, b3 }, { e3, d, b1, b2 }, { e2, e3, d, b1 }, { e1, e2, e3, d } };
+
+    const Float8 inputScale = broadcast8 (-2.0f * drive) * g;
+    Float8 inputColumn[4] = { inputScale * a0, inputScale * a1, inputScale * a2, inputScale * a3 };
+
+    const Float8 w0 = load8 (weightSmoothers[0].getValues() + first);
+    const Float8 w1 = load8 (weightSmoothers[1].getValues() + first);
+    const Float8 w2 = load8 (weightSmoothers[2].getValues() + first);
+    const Float8 w3 = load8 (weightSmoothers[3].getValues() + first);
+    const Float8 w4 = load8 (weightSmoothers[4].getValues() + first);
+    const Float8 weightedA = ((w1 * a0 + w2 * a1) + (w3 * a2 + w4 * a3));
+    const Float8 outputScale = broadcast8 (inverseDrive);
+    Float8 outputWeights[4] = { weightedA * outputScale,
+                                ((w1 * f3 + w2 * a0) + (w3 * a1 + w4 * a2)) * outputScale,
+                                ((w1 * f2 + w2 * f3) + (w3 * a0 + w4 * a1)) * outputScale,
+                                ((w1 * f1 + w2 * f2) + (w3 * f3 + w4 * a0)) * outputScale };
+    alignas (32) float inputWeights[8];
+    _mm256_store_ps (inputWeights, (w0 - g * weightedA).v);
+
+    for (auto& column : columns)
+        transposeHalves (column[0], column[1], column[2], column[3]);
+    transposeHalves (inputColumn[0], inputColumn[1], inputColumn[2], inputColumn[3]);
+    transposeHalves (outputWeights[0], outputWeights[1], outputWeights[2], outputWeights[3]);
+
+    // Row r of each transposed half is sample r (low half) and sample 4 + r (high half).
+    for (int r = 0; r < 4; ++r)
+    {
+        for (int j = 0; j < numStages; ++j)
+        {
+            out[r].stateColumns[j] = lowHalf (columns[j][r]);
+            out[r + 4].stateColumns[j] = highHalf (columns[j][r]);
+        }
+        out[r].inputColumn = lowHalf (inputColumn[r]);
+        out[r + 4].inputColumn = highHalf (inputColumn[r]);
+        out[r].outputWeights = lowHalf (outputWeights[r]);
+        out[r + 4].outputWeights = highHalf (outputWeights[r]);
+        out[r].inputWeight = inputWeights[r];
+        out[r + 4].inputWeight = inputWeights[r + 4];
+    }
+}
+
+template <int fixedFactor, int fixedSections>
+__attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int n) noexcept
+{
+    using namespace simd;
+    static_assert (fixedFactor > 0 && fixedSections > 0, "the wide kernel is only built for fixed cases");
+    constexpr int factor = fixedFactor;
+    constexpr int sections = fixedSections;
+
+    const Double2 inputGain = broadcast ((double) factor * upsampler.getCascadeGain());
+    const Double2 outputGain = broadcast (downsampler.getCascadeGain());
+    const Float8 biasLanes = broadcast8 (bias);
+    const Float8 offsetLanes = broadcast8 (biasOffset);
+
+    Float8 states = combine (load (stageStates[0].data()), load (stageStates[1].data()));
+    float* const out[2] = { channels[0], channels[1] };
+
+    const auto broadcastHalves = [] (const Float4& a) noexcept { return Float8 { _mm256_broadcast_ps (&a.v) }; };
+
+    const auto ladderStep = [&] (const SampleCoefficients& c, Float4 input) noexcept
+    {
+        const Float8 products = broadcastHalves (c.outputWeights) * states;
+        const Float4 mixed = sumLanesPairwise (lowHalf (products), highHalf (products)) + broadcast (c.inputWeight) * input;
+
+        const Float8 in = combine (splat<0> (input), splat<1> (input));
+        const Float8 argument = ((broadcastHalves (c.stateColumns[0]) * splatHalves<0> (states)
+                                  + broadcastHalves (c.stateColumns[1]) * splatHalves<1> (states))
+                                 + (broadcastHalves (c.stateColumns[2]) * splatHalves<2> (states)
+                                    + broadcastHalves (c.stateColumns[3]) * splatHalves<3> (states)))
+                              + (broadcastHalves (c.inputColumn) * in + biasLanes);
+        states = fastTanhDetail::evaluate (argument) - offsetLanes;
+        return mixed;
+    };
+
+    // Both cascades' sections, up-sampler in the low lanes, down-sampler in the high ones.
+    const auto* upSections = upsampler.getLaneSections();
+    const auto* downSections = downsampler.getLaneSections();
+    auto* upStates = upsampler.getLaneStates();
+    auto* downStates = downsampler.getLaneStates();
+    Double4 c1[sections], a1[sections], a2[sections], w1[sections], w2[sections];
+    for (int s = 0; s < sections; ++s)
+    {
+        c1[s] = combine (upSections[s][0], downSections[s][0]);
+        a1[s] = combine (upSections[s][2], downSections[s][2]);
+        a2[s] = combine (upSections[s][3], downSections[s][3]);
+    }
+
+    const auto pack = [&] () noexcept
+    {
+        for (int s = 0; s < sections; ++s)
+        {
+            w1[s] = combine (upStates[s].w1, downStates[s].w1);
+            w2[s] = combine (upStates[s].w2, downStates[s].w2);
+        }
+    };
+    const auto unpack = [&] () noexcept
+    {
+        for (int s = 0; s < sections; ++s)
+        {
+            upStates[s] = { lowHalf (w1[s]), lowHalf (w2[s]) };
+            downStates[s] = { highHalf (w1[s]), highHalf (w2[s]) };
+        }
+    };
+
+    const auto upsample = [&] (int i, Float4* inputs) noexcept
+    {
+        Double2 sub[factor] {};
+        sub[0] = lowToDouble (make (out[0][i], out[1][i], 0.0f, 0.0f)) * inputGain;
+        upsampler.processStereo<factor, sections, true> (sub);
+        for (int j = 0; j < factor; ++j)
+            inputs[j] = toFloat (sub[j]);
+    };
+
+    const auto finish = [&] (int i, Double2 kept) noexcept
+    {
+        alignas (16) float result[4];
+        store (result, toFloat (kept * outputGain));
+        out[0][i] = result[0];
+        out[1][i] = result[1];
+    };
+
+    const auto downsample = [&] (int i, const Float4* mixedSubs) noexcept
+    {
+        Double2 sub[factor];
+        for (int j = 0; j < factor; ++j)
+            sub[j] = lowToDouble (mixedSubs[j]);
+        downsampler.processStereo<factor, sections, true> (sub);
+        finish (i, sub[0]);
+    };
+
+    // Up-sampling of sample i + 1 and down-sampling of sample i - 2 in the same registers.
+    const auto bothCascades = [&] (int i, Float4* inputs, const Float4* mixedSubs) noexcept
+    {
+        Double4 sub[factor];
+        sub[0] = combine (lowToDouble (make (out[0][i + 1], out[1][i + 1], 0.0f, 0.0f)) * inputGain, lowToDouble (mixedSubs[0]));
+        for (int j = 1; j < factor; ++j)
+            sub[j] = combine (zero2(), lowToDouble (mixedSubs[j]));
+
+        for (int s = 0; s < sections; ++s)
+        {
+            for (int t = 0; t < factor; ++t)
+            {
+                const Double4 w = sub[t] - a1[s] * w1[s] - a2[s] * w2[s];
+                sub[t] = (w + w2[s]) + c1[s] * w1[s];
+                w2[s] = w1[s];
+                w1[s] = w;
+            }
+        }
+
+        for (int j = 0; j < factor; ++j)
+            inputs[j] = toFloat (lowHalf (sub[j]));
+        finish (i - 2, highHalf (sub[0]));
+    };
+
+    Float4 inputs[factor] {}, nextInputs[factor] {};
+    Float4 mixed[3][factor] {};
+    SampleCoefficients coefficients[8];
+    bool packed = false;
+
+    if (n > 0)
+        upsample (0, inputs);
+
+    for (int i = 0; i < n; ++i)
+    {
+        // Eight samples of coefficients at a time; the last group may reach past n, never
+        // past the smoothers' 1024 values.
+        if ((i & 7) == 0)
+            computeCoefficientsWide (i, coefficients);
+
+        // The cascades' work goes between the ladder's two sub-samples: it is ready to run,
+        // and issued there it fills the gaps while the first sub-sample's chain resolves.
+        const SampleCoefficients& c = coefficients[i & 7];
+        mixed[i % 3][0] = ladderStep (c, inputs[0]);
+
+        if (i + 1 < n && i >= 2)
+        {
+            if (! packed)
+                pack();
+            packed = true;
+            bothCascades (i, nextInputs, mixed[(i - 2) % 3]);
+        }
+        else
+        {
+            if (packed)
+                unpack();
+            packed = false;
+            if (i + 1 < n)
+                upsample (i + 1, nextInputs);
+            if (i >= 2)
+                downsample (i - 2, mixed[(i - 2) % 3]);
+        }
+
+        for (int j = 1; j < factor; ++j)
+            mixed[i % 3][j] = ladderStep (c, inputs[j]);
+
+        for (int j = 0; j < factor; ++j)
+            inputs[j] = nextInputs[j];
+    }
+
+    if (packed)
+        unpack();
+
+    for (int i = std::max (0, n - 2); i < n; ++i)
+        downsample (i, mixed[i % 3]);
+
+    store (stageStates[0].data(), lowHalf (states));
+    store (stageStates[1].data(), highHalf (states));
+}
+
+#pragma GCC pop_options
+
+namespace
+{
+    bool wideKernelAllowed = true;
+
+    // Decided once when the library loads, never on the audio thread. The check covers the
+    // operating system saving the wide registers as well as the processor.
+    const bool processorHasAvxFlag = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    bool processorHasAvx() noexcept { return processorHasAvxFlag; }
+}
+
+#endif
+
+void ToneFilter::allowWideKernel (bool allowed) noexcept
+{
+#if KORVANE_WIDE_TONE_KERNEL
+    wideKernelAllowed = allowed;
+#else
+    (void) allowed;
+#endif
+}
+
+bool ToneFilter::isWideKernelInUse() const noexcept
+{
+#if KORVANE_WIDE_TONE_KERNEL
+    const int sections = upsampler.getNumSections();
+    const bool fixedCase = (oversamplingFactor == 2 && sections == 6) || (oversamplingFactor == 1 && sections == 1);
+    return wideKernelAllowed && processorHasAvx() && fixedCase && upsampler.hasUnitCircleZeros()
+        && downsampler.hasUnitCircleZeros() && downsampler.getNumSections() == sections;
+#else
+    return false;
+#endif
+}
+
 void ToneFilter::process (float* const* channels, int n) noexcept
 {
     cutoffSmoother.process (n);
@@ -162,49 +631,28 @@ void ToneFilter::process (float* const* channels, int n) noexcept
     for (auto& smoother : weightSmoothers)
         smoother.process (n);
 
-    // Zero stuffing divides the in-band amplitude by the factor; the gain restores it.
-    const float stuffingGain = (float) oversamplingFactor;
-
-    for (int i = 0; i < n; ++i)
+#if KORVANE_WIDE_TONE_KERNEL
+    if (isWideKernelInUse())
     {
-        const float g = cutoffSmoother[i];
-        const float k = resonanceSmoother[i];
-        const std::array<float, numWeights> w { weightSmoothers[0][i], weightSmoothers[1][i], weightSmoothers[2][i],
-                                                weightSmoothers[3][i], weightSmoothers[4][i] };
-
-        const float g2 = g * g;
-        const float g4 = g2 * g2;
-        const float h = 1.0f / (1.0f + 4.0f * g + 6.0f * g2 + 4.0f * g2 * g + (1.0f + k) * g4);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& states = stageStates[(size_t) c];
-            auto& outputs = stageOutputs[(size_t) c];
-            auto& subs = subSamples[(size_t) c];
-            const float x = channels[c][i];
-
-            for (std::uint64_t j = 0; j < oversamplingFactor; ++j)
-            {
-                const float stuffed = j == 0 ? stuffingGain * x : 0.0f;
-                const float input = (float) upsampler.processSample ((double) stuffed, c);
-
-                solveStages (states, input, g, k, h, outputs);
-
-                // Offset saturator on the trapezoidal update 2y - s: the bias makes the
-                // curve asymmetric (even harmonics), subtracting tanh(bias) keeps 0 -> 0
-                // so silence stays silence.
-                for (size_t m = 0; m < (size_t) numStages; ++m)
-                    states[m] = (std::tanh ((2.0f * outputs[m] - states[m]) * drive + bias) - biasOffset) * inverseDrive;
-
-                const float mixed = w[0] * input + w[1] * outputs[0] + w[2] * outputs[1]
-                                  + w[3] * outputs[2] + w[4] * outputs[3];
-                subs[(size_t) j] = (float) downsampler.processSample ((double) mixed, c);
-            }
-
-            // The decimator has already removed what the dropped sub-samples would alias.
-            channels[c][i] = subs[0];
-        }
+        if (oversamplingFactor == 2)
+            runWide<2, 6> (channels, n);
+        else
+            runWide<1, 1> (channels, n);
+        return;
     }
+#endif
+
+    // The engine's two cases get unrolled kernels: twice oversampled between 12th-order
+    // filters below 88.2 kHz, and at the engine rate between 2nd-order ones above.
+    const int sections = upsampler.getNumSections();
+    const bool unitZeros = upsampler.hasUnitCircleZeros() && downsampler.hasUnitCircleZeros()
+                        && downsampler.getNumSections() == sections;
+    if (oversamplingFactor == 2 && sections == 6 && unitZeros)
+        run<2, 6, true> (channels, n);
+    else if (oversamplingFactor == 1 && sections == 1 && unitZeros)
+        run<1, 1, true> (channels, n);
+    else
+        run<0, 0, false> (channels, n);
 }
 
 } // namespace vobrak::engine

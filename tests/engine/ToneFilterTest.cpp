@@ -1,5 +1,6 @@
 #include "ToneFilter.h"
 
+#include "FastTanh.h"
 #include "KnobCurves.h"
 
 #include <gtest/gtest.h>
@@ -171,8 +172,9 @@ TEST (ToneFilter, SmallConstantInputSettlesAtTheLeakyLadderGain)
 
 TEST (ToneFilter, LoudInputAtFullResonanceStaysBoundedAndDecays)
 {
-    const float stateLow = -1.0f - std::tanh (0.1f);
-    const float stateHigh = 1.0f - std::tanh (0.1f);
+    // The offset is the saturator's own tanh (0.1), a few 1e-9 from the library's.
+    const float stateLow = -1.0f - fastTanh (0.1f);
+    const float stateHigh = 1.0f - fastTanh (0.1f);
     std::mt19937 random (11);
     std::uniform_real_distribution<float> noise (-100.0f, 100.0f);
 

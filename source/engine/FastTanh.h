@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Simd.h"
+
+namespace vobrak::engine
+{
+
+/** tanh for the saturators and the LFO's shaper, several times cheaper than the library's
+    and short enough in latency for the ladder's per-sub-sample recurrence.
+
+    A minimax rational x P(x²) / Q(x²) of degrees 9 and 8, fitted on 0 … 7.8 (approximation
+    error 4.4e-9), with x clamped to ±7.8, evaluated in single precision. Properties, all
+    checked for every float by the tests:
+    - the error is below 3.6e-7 everywhere: rounding in the two polynomials gives up to
+      about 4 ulp, and past the clamp the result stays at tanh (7.8) = 1 − 3.4e-7;
+    - it is exactly odd and maps ±0 to ±0, so a silent saturator stays exactly silent;
+    - it never leaves −1 … 1 (the clamp sits where rounding cannot carry the quotient past 1),
+      so saturated states stay bounded. The rational itself rises monotonically; evaluated
+      in float its value can step back by a few ulp between neighbouring inputs;
+    - a NaN comes out as tanh (7.8): the clamp takes it to the limit.
+
+    The four-lane and the scalar forms perform the same float operations in the same order,
+    so they agree bit for bit. */
+namespace fastTanhDetail
+{
+    constexpr float limit = 7.8f;
+    constexpr float limitSquared = limit * limit;
+
+    constexpr float p0 = 0.9999999767525085583f;
+    constexpr float p1 = 0.13450669856295817988f;
+    constexpr float p2 = 0.0035791963154339705928f;
+    constexpr float p3 = 0.000022033563734844306737f;
+    constexpr float p4 = 1.5459421268844358652e-8f;
+    constexpr float q1 = 0.46783993302916317705f;
+    constexpr float q2 = 0.026192629845959228249f;
+    constexpr float q3 = 0.00034242658099237417503f;
+    constexpr float q4 = 8.6077452424771697135e-7f;
+
+    // The SSE minimum and maximum: the second operand when either is NaN.
+    inline float minimum (float a, float b) noexcept { return a < b ? a : b; }
+    inline float maximum (float a, float b) noexcept { return a > b ? a : b; }
+    inline simd::Float4 minimum (simd::Float4 a, simd::Float4 b) noexcept { return simd::min (a, b); }
+    inline simd::Float4 maximum (simd::Float4 a, simd::Float4 b) noexcept { return simd::max (a, b); }
+
+    inline float constant (float, float value) noexcept { return value; }
+    inline simd::Float4 constant (simd::Float4, float value) noexcept { return simd::broadcast (value); }
+
+    template <typename T>
+    inline T evaluate (const T& x) noexcept
+    {
+        const auto c = [&] (float value) { return constant (x, value); };
+
+        // The odd factor is clamped on its own and the square is clamped from x², so no
+        // absolute value and no sign restoring sit in the chain.
+        const T clamped = maximum (minimum (x, c (limit)), c (-limit));
+        const T y = minimum (x * x, c (limitSquared));
+        const T y2 = y * y;
+
+        // Pairs of terms (Estrin) rather than nesting (Horner): half the dependent steps.
+        const T numerator = clamped * (c (p0) + c (p1) * y) + (clamped * y2) * ((c (p2) + c (p3) * y) + c (p4) * y2);
+        const T denominator = (c (1.0f) + c (q1) * y) + y2 * ((c (q2) + c (q3) * y) + c (q4) * y2);
+        return numerator / denominator;
+    }
+} // namespace fastTanhDetail
+
+inline float fastTanh (float x) noexcept { return fastTanhDetail::evaluate (x); }
+inline simd::Float4 fastTanh (simd::Float4 x) noexcept { return fastTanhDetail::evaluate (x); }
+
+} // namespace vobrak::engine

@@ -1,0 +1,173 @@
+#include "ClassicTanh.h"
+#include "FastTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+using namespace vobrak::engine;
+
+namespace
+{
+float fromBits (std::uint32_t bits)
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof f);
+    return f;
+}
+
+std::uint32_t bitsOf (float f)
+{
+    std::uint32_t u;
+    std::memcpy (&u, &f, sizeof u);
+    return u;
+}
+
+/** Four consecutive floats from a bit pattern on, through the four-lane form. */
+void fastTanhOfFour (std::uint32_t firstBits, float (&x)[4], float (&y)[4])
+{
+    for (std::uint32_t k = 0; k < 4; ++k)
+        x[k] = fromBits (firstBits + k);
+    simd::store (y, fastTanh (simd::load (x)));
+}
+
+constexpr std::uint32_t bitsOfTen = 0x41200000;          // 10.0f
+constexpr std::uint32_t bitsOfSmall = 0x39800000;        // 2^-12
+constexpr std::uint32_t bitsOfTiny = 0x33800000;         // 2^-24
+constexpr std::uint32_t bitsOfInfinity = 0x7f800000;
+} // namespace
+
+TEST (FastTanh, ErrorOddnessAndBoundHoldForEveryFloat)
+{
+    // Every float from 2^-24 to 10 (both signs): within 3.6e-7 of tanh in double precision,
+    // exactly odd, never past ±1. Below 2^-12 the rational is x (1 + O(x²)) with p0 − 1 =
+    // −2.3e-8, so the error there is under 1e-10 and the comparison is skipped for speed;
+    // below 2^-24 (where x⁴ is subnormal and arithmetic crawls) a sample stands for all.
+    // Because tanh rises, the error bound also bounds any step back between neighbouring
+    // arguments by twice 3.6e-7.
+    double worst = 0.0;
+    float worstAt = 0.0f;
+    simd::Float4 largest = simd::zero4();
+    bool odd = true;
+    for (std::uint32_t b = bitsOfTiny; b < bitsOfTen; b += 4)
+    {
+        float x[4], y[4];
+        fastTanhOfFour (b, x, y);
+        const simd::Float4 values = simd::load (y);
+        const simd::Float4 negated = fastTanh (simd::zero4() - simd::load (x));
+        odd = odd && ! simd::anyLane (simd::lessThan (negated + values, simd::zero4()))
+                  && ! simd::anyLane (simd::lessThan (simd::zero4(), negated + values));
+        largest = simd::max (largest, values);
+
+        if (b >= bitsOfSmall)
+            for (int k = 0; k < 4; ++k)
+            {
+                const double error = std::abs ((double) y[k] - std::tanh ((double) x[k]));
+                if (error > worst)
+                {
+                    worst = error;
+                    worstAt = x[k];
+                }
+            }
+    }
+    EXPECT_LT (worst, 3.6e-7) << "at " << worstAt;
+    EXPECT_TRUE (odd);
+    float lanes[4];
+    simd::store (lanes, largest);
+    EXPECT_LE (std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] }), 1.0f);
+
+    for (std::uint32_t b = 1; b < bitsOfTiny; b += 997)
+    {
+        const float x = fromBits (b);
+        ASSERT_NEAR (fastTanh (x), x, 1.0e-7 * x) << x;
+        ASSERT_EQ (fastTanh (-x), -fastTanh (x)) << x;
+    }
+
+    // Past the clamp the value holds, up to infinity; a NaN comes out finite.
+    const float atClamp = fastTanh (fastTanhDetail::limit);
+    for (std::uint32_t b = bitsOf (fastTanhDetail::limit); b <= bitsOfInfinity; b += 101)
+    {
+        ASSERT_EQ (fastTanh (fromBits (b)), atClamp) << fromBits (b);
+        ASSERT_EQ (fastTanh (-fromBits (b)), -atClamp) << fromBits (b);
+    }
+    EXPECT_EQ (fastTanh (std::numeric_limits<float>::infinity()), atClamp);
+    EXPECT_TRUE (std::isfinite (fastTanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ (bitsOf (fastTanh (0.0f)), bitsOf (0.0f));
+    EXPECT_EQ (bitsOf (fastTanh (-0.0f)), bitsOf (-0.0f));
+}
+
+TEST (FastTanh, RationalRisesMonotonically)
+{
+    // The rational itself (in double precision, free of float rounding) rises all the way
+    // to the clamp, so the saturator has no ripple of its own.
+    using namespace fastTanhDetail;
+    const auto rational = [] (double x)
+    {
+        const double y = x * x;
+        return x * ((((p4 * y + p3) * y + p2) * y + p1) * y + p0) / ((((q4 * y + q3) * y + q2) * y + q1) * y + 1.0);
+    };
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double x = limit * i / 100000.0;
+        ASSERT_GT (rational (x + 1.0e-5) - rational (x), 0.0) << x;
+    }
+}
+
+TEST (FastTanh, FourLanesAndOneLaneAgree)
+{
+    for (std::uint32_t b = 0; b < 0xffffffffu - 4 * 7919; b += 4 * 7919)
+    {
+        float x[4], y[4];
+        fastTanhOfFour (b, x, y);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ (bitsOf (fastTanh (x[k])), bitsOf (y[k])) << x[k];
+    }
+}
+
+TEST (ClassicTanh, GivesTheLibraryBitsWhereTheLibraryIsTheClassicOne)
+{
+    // The GNU C library's tanhf is the classic algorithm; elsewhere the library may round
+    // differently and only the agreement of the two forms below is checked.
+    int differences = 0;
+    for (std::uint32_t b = 0x3f000000; b < 0x3f000000 + 4000; ++b)
+        differences += bitsOf (classicTanh (fromBits (b))) != bitsOf (std::tanh (fromBits (b)));
+    if (differences != 0)
+        GTEST_SKIP() << "this C library's tanhf is not the classic algorithm";
+
+    // A sample of every binade and sign, then every float around the places where the
+    // algorithm changes course (2^-55, ln 2 / 4, 0.75 ln 2, 1 and 22 for tanh; expm1's
+    // argument is 2|x|, whose k steps at the odd multiples of ln 2 / 2), NaN and infinities.
+    const auto same = [] (float x)
+    {
+        const float expected = std::tanh (x);
+        const float scalar = classicTanh (x);
+        float lanes[4];
+        simd::store (lanes, classicTanh (simd::broadcast (x)));
+        const auto equal = [&] (float y) { return bitsOf (y) == bitsOf (expected) || (std::isnan (y) && std::isnan (expected)); };
+        return equal (scalar) && equal (lanes[0]);
+    };
+
+    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 251)
+        ASSERT_TRUE (same (fromBits ((std::uint32_t) b))) << fromBits ((std::uint32_t) b);
+
+    const float edges[] = { std::ldexp (1.0f, -55), 0.1732868f, 0.5198603f, 1.0f, 22.0f };
+    for (float edge : edges)
+        for (std::int32_t d = -2000; d <= 2000; ++d)
+        {
+            const float x = fromBits (bitsOf (edge) + (std::uint32_t) d);
+            ASSERT_TRUE (same (x) && same (-x)) << x;
+        }
+    for (int k = 1; k < 140; ++k)
+        for (std::int32_t d = -300; d <= 300; ++d)
+        {
+            const float x = fromBits (bitsOf (0.17328680f * (float) k) + (std::uint32_t) d);
+            ASSERT_TRUE (same (x) && same (-x)) << x;
+        }
+    for (float special : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f })
+        EXPECT_TRUE (same (special)) << special;
+}

@@ -1,0 +1,2 @@
+// The reference tone filter; see ReferenceEngine.cpp.
+#include "reference/ToneFilter.cpp"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "EllipticLowpass.h"
+#include "ParameterSmoother.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vobrak::engine::reference
+{
+
+/** The saturating ladder: four inverting trapezoidal integrators in a negative
+    feedback loop, solved without a unit delay, whose states pass through an offset
+    tanh so that loud input bends the filter's own memory.
+
+    A weighted sum of the input and the four stage outputs morphs from low-pass to
+    high-pass at 6 to 24 dB per octave. Below 88.2 kHz the ladder runs at twice the
+    engine rate between two elliptic low-passes, so the harmonics the saturation
+    creates above the engine's Nyquist frequency are removed before decimation. */
+class ToneFilter
+{
+public:
+    static constexpr int numChannels = 2;
+    static constexpr int numStages = 4;
+    static constexpr int numWeights = numStages + 1;
+
+    /** Pass-band and stop-band edges of the oversampling filters, relative to the engine
+        rate: 20000 Hz and 22049 Hz at 44.1 kHz. */
+    static constexpr float passbandEdgeRatio = 0.4535147f;
+    static constexpr float stopbandEdgeRatio = 0.4999773f;
+
+    /** Prepares the smoothers at oversamplingFactor * engineRate, zeroes the ladder,
+        designs both elliptic filters and sizes the sub-sample buffers. Allocates. */
+    void prepare (float engineRate, std::uint64_t oversamplingFactor);
+
+    /** Once per block, from the knob positions of TONEFreq, TONEColor and TONEQ and the
+        raw choice index of TONESlope (0 … 3 as a float). */
+    void setTargets (float freqKnob, float colour, float resonanceKnob, float slopeIndex) noexcept;
+
+    /** Linear level correction for the current colour and slope; not smoothed. */
+    float getGainCompensation() const noexcept { return gainCompensation; }
+
+    /** Advances the smoothers by n, then filters n engine-rate samples (n <= maxSliceLength)
+        of both channels in place: channels[0] left, channels[1] right. */
+    void process (float* const* channels, int n) noexcept;
+
+    /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
+    void reset() noexcept;
+
+    /** Solves the ladder loop for one sub-sample: given the integrator states, the ladder
+        input, the integrator gain g, the feedback k and h = 1 / ((1 + g)^4 + k g^4),
+        writes the four stage outputs. Every output depends on the previous states only. */
+    static void solveStages (const std::array<float, numStages>& states, float input,
+                             float g, float k, float h,
+                             std::array<float, numStages>& outputs) noexcept;
+
+    float getStageState (int stage, int channel) const noexcept { return stageStates[(size_t) channel][(size_t) stage]; }
+    std::uint64_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
+
+    /** Colour-slope grid lookup, shared by the weights and the gain compensation:
+        rows are colours 0, 1/3, 2/3 and 1, columns 6, 12, 18 and 24 dB per octave. */
+    using Grid = std::array<std::array<float, 4>, 4>;
+    static float readGrid (const Grid& grid, float rowCoordinate, float columnCoordinate) noexcept;
+
+private:
+    float samplePeriod = 1.0f / 44100.0f;
+    std::uint64_t oversamplingFactor = 1;
+
+    ParameterSmoother cutoffSmoother;
+    ParameterSmoother resonanceSmoother;
+    std::array<ParameterSmoother, numWeights> weightSmoothers;
+
+    float drive = 1.0f;
+    float inverseDrive = 1.0f;
+    float bias = 0.0f;
+    float biasOffset = 0.0f;
+
+    float gainCompensation = 1.0f;
+
+    std::array<std::array<float, numStages>, numChannels> stageOutputs {};
+    std::array<std::array<float, numStages>, numChannels> stageStates {};
+
+    EllipticLowpass upsampler;
+    EllipticLowpass downsampler;
+    std::array<std::vector<float>, numChannels> subSamples;
+};
+
+} // namespace vobrak::engine::reference
