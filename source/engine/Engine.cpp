@@ -331,6 +331,7 @@ void Engine::recoverFromNonFiniteState (int n) noexcept
     // state that such a value may have reached starts again from silence, and
     // the slice is dropped rather than sent to the speakers.
     envelopeFollower.reset();
+    randomModulator.recoverFromNonFiniteState();
     toneFilter.reset();
     lag.clear();
     dcStates.fill (0.0f);

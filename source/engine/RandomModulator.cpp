@@ -21,6 +21,14 @@ void RandomModulator::prepare (float engineRate) noexcept
     z2 = 0.0;
 }
 
+void RandomModulator::recoverFromNonFiniteState() noexcept
+{
+    if (! std::isfinite (phasor.getPhase()))
+        phasor.setPhase (0.0f);
+    if (! (std::isfinite (z1) && std::isfinite (z2)))
+        z1 = z2 = 0.0;
+}
+
 void RandomModulator::setTargets (float rateHz, float cutoffHz, float q) noexcept
 {
     phasor.setRateTarget (rateHz);

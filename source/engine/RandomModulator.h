@@ -31,6 +31,10 @@ public:
 
     const Phasor& getPhasor() const noexcept { return phasor; }
 
+    /** Restarts the cycle and the smoothing filter if an overflowing envelope has
+        made either of them not a number, which would otherwise stop the steps for good. */
+    void recoverFromNonFiniteState() noexcept;
+
 private:
     Phasor phasor;
 

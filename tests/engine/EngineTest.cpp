@@ -184,7 +184,8 @@ TEST (EngineFrame, NonFiniteOrOverflowingInputNeverReachesTheOutput)
             for (int i = 0; i < n; ++i)
                 tone[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
 
-            for (int block = 0; block < 40; ++block)
+            float lowestRandom = 2.0f, highestRandom = -2.0f;
+            for (int block = 0; block < 120; ++block)
             {
                 StereoSignal signal (n);
                 signal.left = signal.right = tone;
@@ -199,10 +200,16 @@ TEST (EngineFrame, NonFiniteOrOverflowingInputNeverReachesTheOutput)
                         << "block " << block << " sample " << i;
                     energy += signal.left[(size_t) i] * signal.left[(size_t) i];
                 }
-                // Within one block of the bad sample the effect sounds again.
+                // Within one block of the bad sample the effect sounds again, and
+                // the random modulator keeps stepping.
                 if (block >= 12)
+                {
                     EXPECT_GT (energy, 0.01f) << "block " << block;
+                    lowestRandom = std::min (lowestRandom, engine->getRndMeter());
+                    highestRandom = std::max (highestRandom, engine->getRndMeter());
+                }
             }
+            EXPECT_GT (highestRandom - lowestRandom, 1.0e-3f);
             EXPECT_TRUE (std::isfinite (engine->getEnvMeter()) && std::isfinite (engine->getMainMeter())
                          && std::isfinite (engine->getRndMeter()));
         }
