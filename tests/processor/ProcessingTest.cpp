@@ -144,15 +144,24 @@ TEST (ProcessorProcessing, MetersStartAtZeroAndFollowTheInput)
     EXPECT_EQ (processor.engine.getMainMeter(), held);
 }
 
-TEST (ProcessorRealtime, AllocationCounterSeesAllocations)
+TEST (ProcessorRealtime, CounterSeesAllocationsAndLocks)
 {
     AllocationCounter counter;
     auto vector = std::make_unique<std::vector<float>> (100);
     juce::HeapBlock<float> block (100);
     EXPECT_GE (counter.getCount(), 2u);
+
+    std::mutex mutex;
+    juce::CriticalSection section;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const juce::ScopedLock scopedLock (section);
+    }
+    if (AllocationCounter::countsLocks())
+        EXPECT_GE (counter.getLockCount(), 2u);
 }
 
-TEST (ProcessorRealtime, ProcessBlockAllocatesNothing)
+TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
 {
     KorvaneAudioProcessor processor;
     FixedPlayHead playHead;
@@ -171,7 +180,7 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesNothing)
         {
             auto buffer = noise (2, blockSize, 6);
             const char* flip[] = { "LFOSync", "RNDSync", "TONEPre", "TONEDry", "RNDBounce" };
-            size_t allocations = 0;
+            size_t allocations = 0, locks = 0;
             for (int block = 0; block < 8; ++block)
             {
                 // Move every parameter between blocks, as automation would.
@@ -182,8 +191,10 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesNothing)
                 AllocationCounter counter;
                 processor.processBlock (buffer, midi);
                 allocations += counter.getCount();
+                locks += counter.getLockCount();
             }
             EXPECT_EQ (allocations, 0u) << rate << " Hz, block " << blockSize;
+            EXPECT_EQ (locks, 0u) << rate << " Hz, block " << blockSize;
         }
     }
     processor.setPlayHead (nullptr);

@@ -5,13 +5,19 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define KORVANE_COUNT_MALLOC 0
-#elif defined(__GLIBC__)
+#elif defined(__GLIBC__) && defined(__x86_64__)
  // JUCE's own containers call malloc directly, so the C allocation functions are
  // counted too, by interposing glibc's entry points.
  #define KORVANE_COUNT_MALLOC 1
 extern "C" void* __libc_malloc (std::size_t);
 extern "C" void* __libc_calloc (std::size_t, std::size_t);
 extern "C" void* __libc_realloc (void*, std::size_t);
+ #include <pthread.h>
+// glibc keeps its own entry points to the mutex functions under versioned names only.
+extern "C" int korvaneRealMutexLock (pthread_mutex_t*);
+extern "C" int korvaneRealMutexTrylock (pthread_mutex_t*);
+__asm__ (".symver korvaneRealMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__ (".symver korvaneRealMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
 #else
  #define KORVANE_COUNT_MALLOC 0
 #endif
@@ -20,6 +26,7 @@ namespace
 {
     thread_local bool counting = false;
     thread_local std::size_t allocations = 0;
+    thread_local std::size_t locks = 0;
 
     void* allocate (std::size_t size)
     {
@@ -45,12 +52,15 @@ namespace
 AllocationCounter::AllocationCounter() noexcept
 {
     allocations = 0;
+    locks = 0;
     counting = true;
 }
 
 AllocationCounter::~AllocationCounter() noexcept { counting = false; }
 
 std::size_t AllocationCounter::getCount() const noexcept { return allocations; }
+std::size_t AllocationCounter::getLockCount() const noexcept { return locks; }
+bool AllocationCounter::countsLocks() noexcept { return KORVANE_COUNT_MALLOC != 0; }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -93,5 +103,19 @@ extern "C" void* realloc (void* p, std::size_t size)
     if (counting)
         ++allocations;
     return __libc_realloc (p, size);
+}
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (counting)
+        ++locks;
+    return korvaneRealMutexLock (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    if (counting)
+        ++locks;
+    return korvaneRealMutexTrylock (mutex);
 }
 #endif

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <cstddef>
 
-/** Counts calls to the global allocation functions on the thread that opened
-    a scope, so a test can prove that a piece of code allocates nothing. */
+/** Counts calls to the global allocation functions, and to the mutex locks
+    underneath std::mutex and JUCE's critical sections, on the thread that opened
+    a scope: a test can prove that a piece of code neither allocates nor locks. */
 class AllocationCounter
 {
 public:
@@ -12,4 +13,8 @@ public:
     ~AllocationCounter() noexcept;
 
     std::size_t getCount() const noexcept;
+    std::size_t getLockCount() const noexcept;
+
+    /** False where the locks cannot be intercepted (sanitizer builds, other C libraries). */
+    static bool countsLocks() noexcept;
 };
