@@ -1,6 +1,8 @@
 #include "EnvelopeFollower.h"
 #include "ModulationRouting.h"
 
+#include "SliceBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,17 +13,7 @@ using namespace vobrak::engine;
 
 namespace
 {
-constexpr float rate = 44100.0f;
-constexpr int slice = maxSliceLength;
-
-using Buffer = std::array<float, maxSliceLength>;
-
-Buffer constant (float value)
-{
-    Buffer b;
-    b.fill (value);
-    return b;
-}
+using namespace sliceBuffers;
 
 struct FollowerRun
 {

@@ -3,6 +3,8 @@
 #include "RandomSource.h"
 #include "StereoLfo.h"
 
+#include "SliceBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,17 +16,7 @@ using namespace vobrak::engine;
 
 namespace
 {
-constexpr float rate = 44100.0f;
-constexpr int slice = maxSliceLength;
-
-using Buffer = std::array<float, maxSliceLength>;
-
-Buffer constant (float value)
-{
-    Buffer b;
-    b.fill (value);
-    return b;
-}
+using namespace sliceBuffers;
 
 SyncState freeRunning()
 {
