@@ -13,7 +13,7 @@ namespace
         void prepare (double rate, int blockSize)
         {
             sampleRate = rate;
-            const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+            const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
             oversampling.initProcessing ((size_t) blockSize);
             ladder.prepare ({ rate * 2.0, (juce::uint32) blockSize * 2, 2 });
             ladder.setMode (juce::dsp::LadderFilterMode::LPF24);
@@ -21,7 +21,7 @@ namespace
             ladder.setResonance (0.7f);
             ladder.setDrive (4.0f);
 
-            delay.prepare (spec);
+            delay.prepare (setup);
             delay.setMaximumDelayInSamples ((int) (rate * 0.05));
             lfo.prepare ({ rate, (juce::uint32) blockSize, 1 });
             lfo.setFrequency (4.0f);
