@@ -349,7 +349,8 @@ juce::String runRender (const RenderOptions& options)
         progress.update ((double) (start + n) / totalToProcess);
     }
     processor->setPlayHead (nullptr);
-    delayTimesMs.erase (delayTimesMs.begin(), delayTimesMs.begin() + std::min ((size_t) latency, delayTimesMs.size()));
+    delayTimesMs.erase (delayTimesMs.begin(),
+                        delayTimesMs.begin() + (std::ptrdiff_t) std::min ((size_t) latency, delayTimesMs.size()));
     delayTimesMs.resize ((size_t) outputLength);
 
     const int bitDepth = chooseBitDepth (*outputFormat, options.bitDepth != 0 ? options.bitDepth : (int) reader->bitsPerSample);
