@@ -37,8 +37,8 @@ namespace
             x[i] *= gain[i];
     }
 
-    // A float is finite unless its exponent bits are all set; testing the bits needs no
-    // floating-point sum, so the loop runs four samples at a time.
+    // Compares magnitudes with infinity rather than summing x - x: a comparison cannot
+    // overflow on the way, and it runs four samples at a time.
     bool allFinite (const float* x, int n) noexcept
     {
         const simd::Float4 infinite = simd::broadcast (infinity);
