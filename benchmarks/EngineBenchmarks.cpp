@@ -113,6 +113,15 @@ namespace
     void toneFilterStage (benchmark::State& state) { toneFilterStageWith (state, true); }
     void toneFilterStagePlainKernel (benchmark::State& state) { toneFilterStageWith (state, false); }
 
+    /** An elliptic filter designed as the tone filter designs its pair at 2x oversampling. */
+    std::unique_ptr<EllipticLowpass> oversamplingFilter (float engineRate)
+    {
+        auto filter = std::make_unique<EllipticLowpass>();
+        filter->design (engineRate * 2.0f, ToneFilter::passbandEdgeRatio * engineRate,
+                        ToneFilter::stopbandEdgeRatio * engineRate);
+        return filter;
+    }
+
     /** The two channels through one cascade as the tone filter runs it: both in the lanes of
         one register, section gains taken out. */
     void ellipticStage (benchmark::State& state)
@@ -120,17 +129,16 @@ namespace
         benchmarks::FlushDenormals flush;
         const float engineRate = (float) state.range (0);
         const float oversampled = engineRate * 2.0f;
-        EllipticLowpass filter;
-        filter.design (oversampled, 0.4535147f * engineRate, 0.4999773f * engineRate);
+        const auto filter = oversamplingFilter (engineRate);
         const auto input = benchmarks::noiseInput (maxSliceLength, 4);
-        const simd::Double2 gain = simd::broadcast (filter.getCascadeGain());
+        const simd::Double2 gain = simd::broadcast (filter->getCascadeGain());
         simd::Double2 sink = simd::zero2();
         for (auto _ : state)
         {
             for (const float x : input)
             {
                 simd::Double2 sample = simd::broadcast ((double) x) * gain;
-                filter.processStereo<1, 6, true> (&sample);
+                filter->processStereo<1, 6, true> (&sample);
                 sink = sink + sample;
             }
             benchmark::DoNotOptimize (sink);
@@ -145,15 +153,14 @@ namespace
         benchmarks::FlushDenormals flush;
         const float engineRate = (float) state.range (0);
         const float oversampled = engineRate * 2.0f;
-        EllipticLowpass filter;
-        filter.design (oversampled, 0.4535147f * engineRate, 0.4999773f * engineRate);
+        const auto filter = oversamplingFilter (engineRate);
         const auto input = benchmarks::noiseInput (maxSliceLength, 4);
         double sink = 0.0;
         for (auto _ : state)
         {
             for (const float x : input)
                 for (int c = 0; c < 2; ++c)
-                    sink += filter.processSample ((double) x, c);
+                    sink += filter->processSample ((double) x, c);
             benchmark::DoNotOptimize (sink);
         }
         benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
