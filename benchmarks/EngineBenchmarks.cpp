@@ -75,7 +75,7 @@ namespace
 
     void wholeEngine (benchmark::State& state) { wholeEngineWith (state, true, false); }
 
-    /** The same on the plain SSE2 tone filter kernel, as on a processor without AVX. */
+    /** The same on the plain SSE2 tone filter kernel, as on a processor without AVX and FMA. */
     void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, false, false); }
 
     /** The cost of the recovery from non-finite states, paid once in every block. */
@@ -106,7 +106,7 @@ namespace
             benchmark::DoNotOptimize (slice.left.data());
         }
         ToneFilter::allowWideKernel (true);
-        state.SetLabel (wideKernel && filter.isWideKernelInUse() ? "AVX kernel" : "SSE2 kernel");
+        state.SetLabel (wideKernel && filter.isWideKernelInUse() ? "AVX+FMA kernel" : "SSE2 kernel");
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 

@@ -2,6 +2,8 @@
 
 #include "Simd.h"
 
+#include <cmath>
+
 namespace vobrak::engine
 {
 
@@ -20,7 +22,13 @@ namespace vobrak::engine
     - a NaN comes out as tanh (7.8): the clamp takes it to the limit.
 
     The four-lane and the scalar forms perform the same float operations in the same order,
-    so they agree bit for bit. */
+    so they agree bit for bit.
+
+    fastTanhFused is the same rational evaluated with fused multiply-adds, for kernels built
+    for processors that have them: its chain from x to the quotient is three fused steps
+    instead of five separate ones, and it rounds less. The tests check it for the same
+    properties. Its scalar form uses std::fma, which rounds exactly as the instruction does,
+    so it gives the wide kernel's bits. */
 namespace fastTanhDetail
 {
     constexpr float limit = 7.8f;
@@ -61,9 +69,28 @@ namespace fastTanhDetail
         const T denominator = (c (1.0f) + c (q1) * y) + y2 * ((c (q2) + c (q3) * y) + c (q4) * y2);
         return numerator / denominator;
     }
+
+    inline float multiplyAdd (float a, float b, float c) noexcept { return std::fma (a, b, c); }
+
+    template <typename T>
+    inline T evaluateFused (const T& x) noexcept
+    {
+        const auto c = [&] (float value) { return constant (x, value); };
+
+        const T clamped = maximum (minimum (x, c (limit)), c (-limit));
+        const T y = minimum (x * x, c (limitSquared));
+        const T y2 = y * y;
+
+        const T numerator = multiplyAdd (clamped * y2, multiplyAdd (c (p4), y2, multiplyAdd (c (p3), y, c (p2))),
+                                         clamped * multiplyAdd (c (p1), y, c (p0)));
+        const T denominator = multiplyAdd (y2, multiplyAdd (c (q4), y2, multiplyAdd (c (q3), y, c (q2))),
+                                           multiplyAdd (c (q1), y, c (1.0f)));
+        return numerator / denominator;
+    }
 } // namespace fastTanhDetail
 
 inline float fastTanh (float x) noexcept { return fastTanhDetail::evaluate (x); }
+inline float fastTanhFused (float x) noexcept { return fastTanhDetail::evaluateFused (x); }
 inline simd::Float4 fastTanh (simd::Float4 x) noexcept { return fastTanhDetail::evaluate (x); }
 
 } // namespace vobrak::engine

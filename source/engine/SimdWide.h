@@ -1,8 +1,7 @@
-// Eight floats and four doubles as one value, for the tone filter's AVX kernel. Include this
-// only inside a region compiled for AVX (see ToneFilter.cpp): every function here uses AVX
-// instructions. No fused multiply-add and no reassociation: each lane performs exactly the
-// IEEE operations that the Float4 and Double2 forms perform, so a kernel written with these
-// types gives the same bits as its SSE2 twin.
+// Eight floats and four doubles as one value, for the tone filter's wide kernel. Include this
+// only inside a region compiled for AVX with FMA (see ToneFilter.cpp): every function here
+// uses those instructions. Each operator is the IEEE operation lane by lane; multiplyAdd is
+// the fused one.
 
 #pragma once
 
@@ -49,12 +48,13 @@ inline Float8 operator+ (Float8 a, Float8 b) noexcept { return { _mm256_add_ps (
 inline Float8 operator- (Float8 a, Float8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
 inline Float8 operator* (Float8 a, Float8 b) noexcept { return { _mm256_mul_ps (a.v, b.v) }; }
 inline Float8 operator/ (Float8 a, Float8 b) noexcept { return { _mm256_div_ps (a.v, b.v) }; }
+inline Float8 multiplyAdd (Float8 a, Float8 b, Float8 c) noexcept { return { _mm256_fmadd_ps (a.v, b.v, c.v) }; }
 
 /** Within each half, every lane set to lane i of that half. */
 template <int i>
 inline Float8 splatHalves (Float8 a) noexcept { return { _mm256_shuffle_ps (a.v, a.v, _MM_SHUFFLE (i, i, i, i)) }; }
 
-// The names fastTanh's evaluation looks up (found by argument-dependent lookup).
+// The names fastTanh's evaluations look up (found by argument-dependent lookup).
 inline Float8 minimum (Float8 a, Float8 b) noexcept { return { _mm256_min_ps (a.v, b.v) }; }
 inline Float8 maximum (Float8 a, Float8 b) noexcept { return { _mm256_max_ps (a.v, b.v) }; }
 inline Float8 constant (Float8, float value) noexcept { return broadcast8 (value); }

@@ -77,6 +77,7 @@ void ToneFilter::prepare (float engineRate, std::uint64_t factor)
     // The saturator's own tanh, so that tanh (bias) − biasOffset is exactly 0 and silence
     // stays silence.
     biasOffset = fastTanh (bias);
+    fusedBiasOffset = fastTanhFused (bias);
 
     upsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
     downsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
@@ -339,13 +340,15 @@ void ToneFilter::run (float* const* channels, int n) noexcept
 
 #if KORVANE_WIDE_TONE_KERNEL
 
-// The AVX kernel: run's arithmetic, lane for lane, in registers twice as wide. The two
-// channels' ladders share one eight-lane register (left stages in lanes 0 to 3, right in 4
-// to 7), and the up-sampler's and down-sampler's cascades share four-lane registers (up in
-// lanes 0 and 1, down in 2 and 3), a sample apart as in run. Without fused multiply-adds the
-// results are the same bits as run's, only sooner; the tests check that.
+// The wide kernel: run's arithmetic in registers twice as wide, with fused multiply-adds.
+// The two channels' ladders share one eight-lane register (left stages in lanes 0 to 3, right
+// in 4 to 7), and the up-sampler's and down-sampler's cascades share four-lane registers (up
+// in lanes 0 and 1, down in 2 and 3), a sample apart as in run. The ladder's recurrence is
+// what bounds the speed, and the fused steps shorten it by about a fifth; the compiler also
+// fuses the other products and sums, which only rounds less. The tests hold the results to
+// run's within rounding.
 #pragma GCC push_options
-#pragma GCC target ("avx")
+#pragma GCC target ("avx,fma")
 
 } // namespace vobrak::engine
 #include "SimdWide.h"
@@ -427,7 +430,7 @@ __attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int 
     const Double2 inputGain = broadcast ((double) factor * upsampler.getCascadeGain());
     const Double2 outputGain = broadcast (downsampler.getCascadeGain());
     const Float8 biasLanes = broadcast8 (bias);
-    const Float8 offsetLanes = broadcast8 (biasOffset);
+    const Float8 offsetLanes = broadcast8 (fusedBiasOffset);
 
     Float8 states = combine (load (stageStates[0].data()), load (stageStates[1].data()));
     float* const out[2] = { channels[0], channels[1] };
@@ -439,13 +442,16 @@ __attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int 
         const Float8 products = broadcastHalves (c.outputWeights) * states;
         const Float4 mixed = sumLanesPairwise (lowHalf (products), highHalf (products)) + broadcast (c.inputWeight) * input;
 
+        // The input's share does not wait for the states; the states' four products go in
+        // as two fused chains of two, three steps from the states to the argument. With
+        // silent states and input the argument is exactly the bias, so silence stays silent.
         const Float8 in = combine (splat<0> (input), splat<1> (input));
-        const Float8 argument = ((broadcastHalves (c.stateColumns[0]) * splatHalves<0> (states)
-                                  + broadcastHalves (c.stateColumns[1]) * splatHalves<1> (states))
-                                 + (broadcastHalves (c.stateColumns[2]) * splatHalves<2> (states)
-                                    + broadcastHalves (c.stateColumns[3]) * splatHalves<3> (states)))
-                              + (broadcastHalves (c.inputColumn) * in + biasLanes);
-        states = fastTanhDetail::evaluate (argument) - offsetLanes;
+        const Float8 inputShare = multiplyAdd (broadcastHalves (c.inputColumn), in, biasLanes);
+        const Float8 low = multiplyAdd (broadcastHalves (c.stateColumns[1]), splatHalves<1> (states),
+                                        multiplyAdd (broadcastHalves (c.stateColumns[0]), splatHalves<0> (states), inputShare));
+        const Float8 high = multiplyAdd (broadcastHalves (c.stateColumns[3]), splatHalves<3> (states),
+                                         broadcastHalves (c.stateColumns[2]) * splatHalves<2> (states));
+        states = fastTanhDetail::evaluateFused (low + high) - offsetLanes;
         return mixed;
     };
 
@@ -592,13 +598,13 @@ namespace
 
     // Decided once when the library loads, never on the audio thread. The check covers the
     // operating system saving the wide registers as well as the processor.
-    const bool processorHasAvxFlag = []
+    const bool processorHasAvxAndFmaFlag = []
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
+        return __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("fma") != 0;
     }();
 
-    bool processorHasAvx() noexcept { return processorHasAvxFlag; }
+    bool processorHasAvxAndFma() noexcept { return processorHasAvxAndFmaFlag; }
 }
 
 #endif
@@ -617,7 +623,7 @@ bool ToneFilter::isWideKernelInUse() const noexcept
 #if KORVANE_WIDE_TONE_KERNEL
     const int sections = upsampler.getNumSections();
     const bool fixedCase = (oversamplingFactor == 2 && sections == 6) || (oversamplingFactor == 1 && sections == 1);
-    return wideKernelAllowed && processorHasAvx() && fixedCase && upsampler.hasUnitCircleZeros()
+    return wideKernelAllowed && processorHasAvxAndFma() && fixedCase && upsampler.hasUnitCircleZeros()
         && downsampler.hasUnitCircleZeros() && downsampler.getNumSections() == sections;
 #else
     return false;

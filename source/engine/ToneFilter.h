@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-// GCC on x86 also builds an AVX twin of the kernel, chosen at run time on processors that
-// have AVX (the build itself still targets plain x86-64).
+// GCC on x86 also builds a wide twin of the kernel for AVX with fused multiply-adds, chosen
+// at run time on processors that have both (the build itself still targets plain x86-64).
 #if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
  #define KORVANE_WIDE_TONE_KERNEL 1
 #else
@@ -59,12 +59,12 @@ public:
     /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
     void reset() noexcept;
 
-    /** Whether process runs the AVX kernel: on processors with AVX, for the engine's two
-        designs, unless allowWideKernel (false) was called. It gives the same results as the
-        plain SSE2 kernel, bit for bit. */
+    /** Whether process runs the wide kernel: on processors with AVX and FMA, for the engine's
+        two designs, unless allowWideKernel (false) was called. It performs the plain SSE2
+        kernel's arithmetic with fused multiply-adds, so the two differ by rounding only. */
     bool isWideKernelInUse() const noexcept;
 
-    /** Lets tests and benchmarks run the plain kernel on a processor with AVX. Affects every
+    /** Lets tests and benchmarks run the plain kernel on a processor with FMA. Affects every
         instance; not for use while audio runs. */
     static void allowWideKernel (bool allowed) noexcept;
 
@@ -128,6 +128,7 @@ private:
     float inverseDrive = 1.0f;
     float bias = 0.0f;
     float biasOffset = 0.0f;
+    float fusedBiasOffset = 0.0f;   // the same, as the wide kernel's fused tanh computes it
 
     float gainCompensation = 1.0f;
 

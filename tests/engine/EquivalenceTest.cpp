@@ -180,10 +180,12 @@ TEST (Equivalence, WholeEngineMatchesTheReferenceInEveryMode)
                   << error << "\n";
 }
 
-TEST (Equivalence, WideToneKernelGivesTheSameBitsAsThePlainOne)
+TEST (Equivalence, WideToneKernelMatchesThePlainOne)
 {
-    // The AVX kernel only regroups the plain kernel's operations into wider registers; on a
-    // processor without AVX both runs below take the plain kernel.
+    // The wide kernel performs the plain kernel's operations, fusing products into sums, so
+    // the two differ by rounding alone, far below the reference tolerance. Driven hard with
+    // full resonance, every block switches colour and slope. On a processor without AVX and
+    // FMA both runs below take the plain kernel.
     for (const float rate : { 44100.0f, 48000.0f, 96000.0f })
     {
         const std::uint64_t factor = rate < 88200.0f ? 2 : 1;
@@ -194,6 +196,7 @@ TEST (Equivalence, WideToneKernelGivesTheSameBitsAsThePlainOne)
 
         std::mt19937 random (9);
         std::uniform_real_distribution<float> noise (-3.0f, 3.0f);
+        std::vector<float> wideOut, plainOut;
         for (int block = 0; block < 40; ++block)
         {
             const float freq = 0.1f + 0.02f * (float) block, colour = (float) (block % 5) / 4.0f;
@@ -217,9 +220,14 @@ TEST (Equivalence, WideToneKernelGivesTheSameBitsAsThePlainOne)
             plain->process (b, n);
             engine::ToneFilter::allowWideKernel (true);
 
-            ASSERT_EQ (l, l2) << rate << " block " << block;
-            ASSERT_EQ (r, r2) << rate << " block " << block;
+            wideOut.insert (wideOut.end(), l.begin(), l.end());
+            wideOut.insert (wideOut.end(), r.begin(), r.end());
+            plainOut.insert (plainOut.end(), l2.begin(), l2.end());
+            plainOut.insert (plainOut.end(), r2.begin(), r2.end());
         }
+        EXPECT_LT (relativeRms (wideOut, plainOut), 1.0e-6) << rate;
+        for (size_t i = 0; i < wideOut.size(); ++i)
+            ASSERT_NEAR (wideOut[i], plainOut[i], 1.0e-5f) << rate << " sample " << i;
         EXPECT_FALSE (plain->isWideKernelInUse() && ! wide->isWideKernelInUse());
     }
 }

@@ -100,6 +100,49 @@ TEST (FastTanh, ErrorOddnessAndBoundHoldForEveryFloat)
     EXPECT_EQ (bitsOf (fastTanh (-0.0f)), bitsOf (-0.0f));
 }
 
+TEST (FastTanh, FusedFormKeepsTheBoundsAndTheSymmetry)
+{
+    // The fused form rounds differently, so its error and its bound are checked anew: every
+    // float from 3 up to the clamp (where the value nears 1 and rounding could carry it past),
+    // and every 16th below, down to 2^-12.
+    double worst = 0.0;
+    float worstAt = 0.0f, largest = 0.0f;
+    bool odd = true;
+    const auto check = [&] (std::uint32_t b)
+    {
+        const float x = fromBits (b);
+        const float y = fastTanhFused (x);
+        odd = odd && bitsOf (fastTanhFused (-x)) == bitsOf (-y);
+        largest = std::max (largest, y);
+        const double error = std::abs ((double) y - std::tanh ((double) x));
+        if (error > worst)
+        {
+            worst = error;
+            worstAt = x;
+        }
+    };
+    const std::uint32_t bitsOfThree = bitsOf (3.0f);
+    for (std::uint32_t b = bitsOfSmall; b < bitsOfThree; b += 16)
+        check (b);
+    for (std::uint32_t b = bitsOfThree; b <= bitsOf (fastTanhDetail::limit); ++b)
+        check (b);
+
+    EXPECT_LT (worst, 3.6e-7) << "at " << worstAt;
+    EXPECT_TRUE (odd);
+    EXPECT_LE (largest, 1.0f);
+
+    const float atClamp = fastTanhFused (fastTanhDetail::limit);
+    for (const float x : { 7.9f, 100.0f, 3.0e38f, std::numeric_limits<float>::infinity() })
+    {
+        EXPECT_EQ (fastTanhFused (x), atClamp) << x;
+        EXPECT_EQ (fastTanhFused (-x), -atClamp) << x;
+    }
+    EXPECT_TRUE (std::isfinite (fastTanhFused (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ (bitsOf (fastTanhFused (0.0f)), bitsOf (0.0f));
+    EXPECT_EQ (bitsOf (fastTanhFused (-0.0f)), bitsOf (-0.0f));
+    EXPECT_NEAR (fastTanhFused (0.1f), fastTanh (0.1f), 1.0e-7f);
+}
+
 TEST (FastTanh, RationalRisesMonotonically)
 {
     // The rational itself (in double precision, free of float rounding) rises all the way
