@@ -13,6 +13,118 @@ namespace
     constexpr float maxDelaySamples = (float) (LagDelay::ringLength - 4);
 }
 
+#if KORVANE_WIDE_LAG
+
+// processChannel's four-sample groups, eight samples at a time on processors with AVX2: the
+// same operations lane for lane and no fused multiply-adds, so the same bits.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+} // namespace vobrak::engine
+#include "SimdWide.h"
+namespace vobrak::engine
+{
+
+int LagDelay::processEights (float* ring, int& w, float* samples, const float* delaySeconds,
+                             const float* direct, const float* wet, int n) const noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256 two = _mm256_set1_ps (2.0f);
+    const __m256 three = _mm256_set1_ps (3.0f);
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256i ringSize = _mm256_set1_epi32 (ringLength);
+
+    // a + ringLength where a < 0: wraps a position into the ring.
+    const auto wrapped = [&] (__m256i a) noexcept
+    {
+        return _mm256_add_epi32 (a, _mm256_and_si256 (_mm256_cmpgt_epi32 (_mm256_setzero_si256(), a), ringSize));
+    };
+
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 delay = _mm256_min_ps (_mm256_max_ps (_mm256_mul_ps (_mm256_loadu_ps (delaySeconds + i), _mm256_set1_ps (rate)),
+                                                           _mm256_setzero_ps()),
+                                            _mm256_set1_ps (maxDelaySamples));
+        const __m256 truncated = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (delay));
+        const __m256 delayCeil = _mm256_add_ps (truncated, _mm256_and_ps (_mm256_cmp_ps (truncated, delay, _CMP_LT_OQ), one));
+
+        // A group that would read among its own writes is left to the narrower path.
+        if (_mm256_movemask_ps (_mm256_cmp_ps (delayCeil, _mm256_set1_ps (4.0f), _CMP_LT_OQ)) != 0)
+            return i;
+
+        const __m256 x = _mm256_loadu_ps (samples + i);
+        const __m256i positions = wrapped (_mm256_add_epi32 (_mm256_set1_epi32 (w - ringLength), _mm256_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8)));
+        alignas (32) int reads[8];
+        _mm256_store_si256 ((__m256i*) reads, wrapped (_mm256_sub_epi32 (positions, _mm256_cvttps_epi32 (delayCeil))));
+
+        if (w >= guardLength && w + 8 <= ringLength)
+        {
+            _mm256_storeu_ps (ring + w, x);
+            w = w + 8 == ringLength ? 0 : w + 8;
+        }
+        else
+        {
+            for (int k = 0; k < 8; ++k)
+            {
+                write (ring, w, samples[i + k]);
+                w = w + 1 == ringLength ? 0 : w + 1;
+            }
+        }
+
+        // Row k holds the neighbours of samples k (low half) and k + 4 (high half); transposed,
+        // row j holds neighbour j of all eight.
+        const auto neighbours = [&] (int k) noexcept { return simd::Float4 { _mm_loadu_ps (ring + reads[k]) }; };
+        simd::Float8 p0 = simd::combine (neighbours (0), neighbours (4));
+        simd::Float8 p1 = simd::combine (neighbours (1), neighbours (5));
+        simd::Float8 p2 = simd::combine (neighbours (2), neighbours (6));
+        simd::Float8 p3 = simd::combine (neighbours (3), neighbours (7));
+        simd::transposeHalves (p0, p1, p2, p3);
+
+        const __m256 t = _mm256_sub_ps (delayCeil, delay);
+        const __m256 t2 = _mm256_mul_ps (t, t);
+        const __m256 t3 = _mm256_mul_ps (t2, t);
+        const __m256 m1 = _mm256_mul_ps (_mm256_sub_ps (p2.v, p0.v), half);
+        const __m256 m2 = _mm256_mul_ps (_mm256_sub_ps (p3.v, p1.v), half);
+        const __m256 h1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (two, t3), _mm256_mul_ps (three, t2)), one);
+        const __m256 h2 = _mm256_add_ps (_mm256_sub_ps (t3, _mm256_mul_ps (two, t2)), t);
+        const __m256 h3 = _mm256_sub_ps (_mm256_mul_ps (three, t2), _mm256_mul_ps (two, t3));
+        const __m256 h4 = _mm256_sub_ps (t3, t2);
+        const __m256 delayed = _mm256_add_ps (_mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (h1, p1.v), _mm256_mul_ps (h2, m1)),
+                                                             _mm256_mul_ps (h3, p2.v)),
+                                              _mm256_mul_ps (h4, m2));
+
+        _mm256_storeu_ps (samples + i, _mm256_add_ps (_mm256_mul_ps (x, _mm256_loadu_ps (direct + i)),
+                                                      _mm256_mul_ps (delayed, _mm256_loadu_ps (wet + i))));
+    }
+    return i;
+}
+
+#pragma GCC pop_options
+
+namespace
+{
+    // Decided once when the library loads, never on the audio thread.
+    const bool processorHasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+
+    bool wideLoopAllowed = true;
+}
+
+#endif
+
+void LagDelay::allowWideLoop (bool allowed) noexcept
+{
+#if KORVANE_WIDE_LAG
+    wideLoopAllowed = allowed;
+#else
+    (void) allowed;
+#endif
+}
+
 void LagDelay::prepare (float engineRate) noexcept
 {
     rate = engineRate;
@@ -90,6 +202,10 @@ void LagDelay::processChannel (int channel, float* samples, const float* delaySe
     // holds from ceil(D) = 4 up; the shortest delay the modulation asks for is over 40
     // samples, and a group that comes closer (a NaN delay reads at 0) goes one by one.
     int i = 0;
+#if KORVANE_WIDE_LAG
+    if (processorHasAvx2 && wideLoopAllowed)
+        i = processEights (ring, w, samples, delaySeconds, direct, wet, n);
+#endif
     for (; i + 4 <= n; i += 4)
     {
         using namespace simd;

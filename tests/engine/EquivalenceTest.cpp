@@ -365,7 +365,12 @@ TEST (Equivalence, BitExactStagesStayBitExact)
         }
     }
 
+    // The lag in both its loops: eight samples at a time where the processor has AVX2, and
+    // four at a time.
+    for (const bool wide : { true, false })
     {
+        SCOPED_TRACE (wide ? "eight at a time" : "four at a time");
+        engine::LagDelay::allowWideLoop (wide);
         auto a = std::make_unique<engine::LagDelay>();
         auto b = std::make_unique<reference::LagDelay>();
         a->setTargets (0.4f, 0.7f);
@@ -398,6 +403,7 @@ TEST (Equivalence, BitExactStagesStayBitExact)
             ASSERT_EQ (ra, rb) << block;
         }
     }
+    engine::LagDelay::allowWideLoop (true);
 }
 
 TEST (Equivalence, ModulatorsMatchTheReference)
