@@ -26,7 +26,7 @@ namespace vobrak::engine
 {
 
 int LagDelay::processEights (float* ring, int& w, float* samples, const float* delaySeconds,
-                             const float* direct, const float* wet, int n) const noexcept
+                             const float* direct, const float* wet, int n) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 two = _mm256_set1_ps (2.0f);

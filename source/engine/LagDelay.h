@@ -51,7 +51,7 @@ private:
     /** processChannel's groups eight samples at a time, from the start for as long as they fit
         in n and stay clear of their own writes; returns where it stopped. */
     int processEights (float* ring, int& w, float* samples, const float* delaySeconds,
-                       const float* direct, const float* wet, int n) const noexcept;
+                       const float* direct, const float* wet, int n) noexcept;
 #endif
 
     /** Writes x at position w of a ring, and into its guard copy when w is among the first

@@ -1,7 +1,7 @@
-// Eight floats and four doubles as one value, for the tone filter's wide kernel. Include this
-// only inside a region compiled for AVX with FMA (see ToneFilter.cpp): every function here
-// uses those instructions. Each operator is the IEEE operation lane by lane; multiplyAdd is
-// the fused one.
+// Eight floats and four doubles as one value, for the wide kernels. Include this only inside
+// a region compiled for AVX (see ToneFilter.cpp and LagDelay.cpp): every function here uses
+// AVX instructions, and multiplyAdd needs FMA as well. Each operator is the IEEE operation
+// lane by lane; multiplyAdd is the fused one.
 
 #pragma once
 

@@ -344,9 +344,9 @@ void ToneFilter::run (float* const* channels, int n) noexcept
 // The two channels' ladders share one eight-lane register (left stages in lanes 0 to 3, right
 // in 4 to 7), and the up-sampler's and down-sampler's cascades share four-lane registers (up
 // in lanes 0 and 1, down in 2 and 3), a sample apart as in run. The ladder's recurrence is
-// what bounds the speed, and the fused steps shorten it by about a fifth; the compiler also
-// fuses the other products and sums, which only rounds less. The tests hold the results to
-// run's within rounding.
+// what bounds the speed, and the fused steps take about a fifth off its chain of dependent
+// steps; the compiler also fuses the other products and sums, which only rounds less. The
+// tests hold the results to run's within rounding.
 #pragma GCC push_options
 #pragma GCC target ("avx,fma")
 
