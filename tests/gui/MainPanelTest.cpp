@@ -74,7 +74,9 @@ TEST (MainPanel, EveryKnobFollowsItsOwnParameterFromTheHost)
         for (const auto& other : knobBindings)
         {
             if (other.slider != b.slider)
+            {
                 EXPECT_NE ((panel.*(other.slider)).getValue(), target) << other.parameterId;
+            }
         }
 
         f.automate (b.parameterId, range.convertFrom0to1 (parameter.getDefaultValue()));

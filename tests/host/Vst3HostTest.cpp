@@ -100,7 +100,9 @@ TEST (Vst3Host, AnswersTailProgramsAndLatency)
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_LE (plugin->getNumPrograms(), 1);
     if (plugin->getNumPrograms() == 1)
+    {
         EXPECT_TRUE (plugin->getProgramName (0).isNotEmpty());
+    }
 
     plugin->prepareToPlay (48000.0, 512);
     hosted::runMessageLoop();

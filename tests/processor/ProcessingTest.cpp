@@ -158,7 +158,9 @@ TEST (ProcessorRealtime, CounterSeesAllocationsAndLocks)
         const juce::ScopedLock scopedLock (section);
     }
     if (AllocationCounter::countsLocks())
+    {
         EXPECT_GE (counter.getLockCount(), 2u);
+    }
 }
 
 TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
