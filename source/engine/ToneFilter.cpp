@@ -460,7 +460,8 @@ __attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int 
     const auto* downSections = downsampler.getLaneSections();
     auto* upStates = upsampler.getLaneStates();
     auto* downStates = downsampler.getLaneStates();
-    Double4 c1[sections], a1[sections], a2[sections], w1[sections], w2[sections];
+    Double4 c1[sections], a1[sections], a2[sections];
+    Double4 w1[sections] {}, w2[sections] {};   // filled by pack before the first use
     for (int s = 0; s < sections; ++s)
     {
         c1[s] = combine (upSections[s][0], downSections[s][0]);

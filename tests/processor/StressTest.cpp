@@ -35,7 +35,11 @@ namespace
                     case Input::huge: x[i] = uniform (random) > 0.0f ? 1.0e6f : -1.0e6f; break;
                     case Input::denormal: x[i] = uniform (random) * 1.0e-39f; break;
                     case Input::dc: x[i] = 0.5f; break;
-                    default: x[i] = uniform (random); break;
+                    case Input::noise:
+                    case Input::nan:
+                    case Input::positiveInfinity:
+                    case Input::negativeInfinity:
+                    case Input::count: x[i] = uniform (random); break;
                 }
             }
         }
