@@ -64,6 +64,8 @@ target_link_libraries(Korvane
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+korvane_quiet_juce_module_sources(Korvane)
+
 # The editor's pictures and font, compiled in (cmake/Assets.cmake).
 include(Assets)
 
