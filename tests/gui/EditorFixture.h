@@ -141,6 +141,8 @@ namespace editorFixture
 
         explicit OpenEditor (const juce::File& settingsFolderToUse) : settings (settingsFolderToUse) {}
 
+        ~OpenEditor() { close(); }
+
         WrappedKorvaneAudioProcessorEditor& open()
         {
             editor.reset (dynamic_cast<WrappedKorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
@@ -148,7 +150,15 @@ namespace editorFixture
             return *editor;
         }
 
-        void close() { editor.reset(); }
+        /** Closes the editor as a host's plug-in wrapper does: the processor hears of it
+            first. JUCE 8 keeps a plain pointer to the active editor, so without that
+            the processor would hand the deleted editor out again. */
+        void close()
+        {
+            if (editor != nullptr)
+                processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
 
         KorvaneComponent& panel() { return editor->getMainComponent(); }
 
