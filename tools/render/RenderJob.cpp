@@ -130,6 +130,15 @@ namespace
         int lastPercent = -1;
     };
 
+    /** The number as an int, if it is a whole number that an int holds. */
+    std::optional<int> wholeNumber (std::optional<double> number)
+    {
+        constexpr double limit = 1 << 30;
+        if (! number || ! std::isfinite (*number) || std::abs (*number) > limit || std::floor (*number) < *number)
+            return std::nullopt;
+        return (int) *number;
+    }
+
     int chooseBitDepth (juce::AudioFormat& format, int wanted)
     {
         const auto depths = format.getPossibleBitDepths();
@@ -193,15 +202,17 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
             }
             else if (argument == "--block")
             {
-                if (! number || *number < 1.0 || *number > 65536.0 || *number != std::floor (*number))
+                const auto whole = wholeNumber (number);
+                if (! whole || *whole < 1 || *whole > 65536)
                     return { std::nullopt, "--block must be a whole number from 1 to 65536" };
-                options.blockSize = (int) *number;
+                options.blockSize = *whole;
             }
             else
             {
-                if (! number || (*number != 16.0 && *number != 24.0 && *number != 32.0))
+                const auto whole = wholeNumber (number);
+                if (! whole || (*whole != 16 && *whole != 24 && *whole != 32))
                     return { std::nullopt, "--bits must be 16, 24 or 32" };
-                options.bitDepth = (int) *number;
+                options.bitDepth = *whole;
             }
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
