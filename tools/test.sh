@@ -13,6 +13,11 @@ jobs="${KORVANE_JOBS:-$(nproc)}"
 
 bash "$root/tools/install-dependencies.sh"
 
+# The asset generator's packages, for the test that regenerates the pictures; without
+# them that test reports itself skipped.
+(cd "$root/tools/assets" && npm ci --no-audit --no-fund --loglevel=error) \
+    || echo "== npm ci failed in tools/assets: the pictures cannot be regenerated and their check is skipped"
+
 run_suite() {
     local dir="$1"; shift
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=ON "$@"
