@@ -82,9 +82,11 @@ namespace editorFixture
     class ScopedSettingsFolder
     {
     public:
+        // A name of its own: ctest runs the tests in parallel processes, and a name that
+        // merely does not exist yet could be picked by two of them at once.
         ScopedSettingsFolder()
             : ScopedSettingsFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                        .getNonexistentChildFile ("korvane-settings", {}, false))
+                                        .getChildFile ("korvane-settings-" + juce::Uuid().toDashedString()))
         {
             folder.createDirectory();
             ownsFolder = true;
