@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvaneAudioProcessor.h"
+#include "ParameterAccess.h"
 #include "KorvaneComponent.h"
 #include "WrappedKorvaneAudioProcessorEditor.h"
 
@@ -167,11 +168,7 @@ namespace editorFixture
         juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
 
         /** Sets a parameter to a value in its own range, as host automation would. */
-        void automate (const char* id, float value)
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (p.convertTo0to1 (value));
-        }
+        void automate (const char* id, float value) { setParameter (processor, id, value); }
 
         juce::String parameterText (const char* id)
         {
