@@ -1,5 +1,6 @@
 # The editor's pictures and font, compiled into the shared code as byte arrays.
-# The SVG documents are generated: edit tools/assets/layout.js and run
+# The SVG documents (and DesignLayout.h, the places and colours the editor reads)
+# are generated: edit tools/assets/layout.js and run
 # `node tools/assets/generate-assets.js`, then commit what it writes.
 set(KORVANE_ASSET_FILES
     ${PROJECT_SOURCE_DIR}/assets/svg/mainBackground.svg

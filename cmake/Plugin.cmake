@@ -31,7 +31,8 @@ target_sources(Korvane PRIVATE ${KORVANE_SHARED_SOURCES})
 target_include_directories(Korvane PUBLIC
     ${PROJECT_SOURCE_DIR}/source/processor
     ${PROJECT_SOURCE_DIR}/source/editor
-    ${PROJECT_SOURCE_DIR}/source/gui)
+    ${PROJECT_SOURCE_DIR}/source/gui
+    ${PROJECT_SOURCE_DIR}/assets/svg)
 
 target_compile_definitions(Korvane PUBLIC
     JUCE_WEB_BROWSER=0

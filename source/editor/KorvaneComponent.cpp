@@ -93,22 +93,22 @@ std::array<KorvaneComponent::Knob, 16> KorvaneComponent::knobs()
     // The speed knob of each modulator shares its place with the division knob that
     // replaces it while the modulator follows the host's tempo.
     return { {
-        { lfoSpeedSlider,     lfoSpeedAttachment,     id::lfoSpeed,     {  35,  53,  90,  90 }, false },
-        { lfoSyncSpeedSlider, lfoSyncSpeedAttachment, id::lfoSyncSpeed, {  35,  53,  90,  90 }, false },
-        { lfoShapeSlider,     lfoShapeAttachment,     id::lfoShape,     {  35, 180,  90,  90 }, false },
-        { lfoPhaseSlider,     lfoPhaseAttachment,     id::lfoPhase,     {  35, 307,  90,  90 }, false },
-        { rndSpeedSlider,     rndSpeedAttachment,     id::rndSpeed,     { 192,  53,  90,  90 }, false },
-        { rndSyncSpeedSlider, rndSyncSpeedAttachment, id::rndSyncSpeed, { 192,  53,  90,  90 }, false },
-        { rndShapeSlider,     rndShapeAttachment,     id::rndShape,     { 192, 180,  90,  90 }, false },
-        { rndEnvToSlider,     rndEnvToAttachment,     id::rndEnvTo,     { 192, 307,  90,  90 }, false },
-        { envSpeedSlider,     envSpeedAttachment,     id::envSpeed,     { 350,  53,  90,  90 }, false },
-        { envSensSlider,      envSensAttachment,      id::envSens,      { 350, 180,  90,  90 }, false },
-        { toneColorSlider,    toneColorAttachment,    id::toneColor,    { 508,  53,  90,  90 }, false },
-        { toneSlopeSlider,    toneSlopeAttachment,    id::toneSlope,    { 508, 180,  90,  90 }, false },
-        { modLfoSlider,       modLfoAttachment,       id::modLfo,       { 350, 320,  90,  90 }, false },
-        { modRndSlider,       modRndAttachment,       id::modRnd,       { 508, 320,  90,  90 }, false },
-        { mainMixSlider,      mainMixAttachment,      id::mainMix,      { 668,  70, 144, 144 }, true },
-        { mainLagSlider,      mainLagAttachment,      id::mainLag,      { 847,  70, 144, 144 }, true },
+        { lfoSpeedSlider,     lfoSpeedAttachment,     id::lfoSpeed,     design::knobs::lfoSpeed, false },
+        { lfoSyncSpeedSlider, lfoSyncSpeedAttachment, id::lfoSyncSpeed, design::knobs::lfoSpeed, false },
+        { lfoShapeSlider,     lfoShapeAttachment,     id::lfoShape,     design::knobs::lfoShape, false },
+        { lfoPhaseSlider,     lfoPhaseAttachment,     id::lfoPhase,     design::knobs::lfoWidth, false },
+        { rndSpeedSlider,     rndSpeedAttachment,     id::rndSpeed,     design::knobs::rndSpeed, false },
+        { rndSyncSpeedSlider, rndSyncSpeedAttachment, id::rndSyncSpeed, design::knobs::rndSpeed, false },
+        { rndShapeSlider,     rndShapeAttachment,     id::rndShape,     design::knobs::rndShape, false },
+        { rndEnvToSlider,     rndEnvToAttachment,     id::rndEnvTo,     design::knobs::rndEnvTo, false },
+        { envSpeedSlider,     envSpeedAttachment,     id::envSpeed,     design::knobs::envSpeed, false },
+        { envSensSlider,      envSensAttachment,      id::envSens,      design::knobs::envSens, false },
+        { toneColorSlider,    toneColorAttachment,    id::toneColor,    design::knobs::toneColor, false },
+        { toneSlopeSlider,    toneSlopeAttachment,    id::toneSlope,    design::knobs::toneSlope, false },
+        { modLfoSlider,       modLfoAttachment,       id::modLfo,       design::knobs::modLfo, false },
+        { modRndSlider,       modRndAttachment,       id::modRnd,       design::knobs::modRnd, false },
+        { mainMixSlider,      mainMixAttachment,      id::mainMix,      design::knobs::mainMix, true },
+        { mainLagSlider,      mainLagAttachment,      id::mainLag,      design::knobs::mainLag, true },
     } };
 }
 
@@ -140,21 +140,21 @@ void KorvaneComponent::paint (juce::Graphics& g)
 void KorvaneComponent::resized()
 {
     for (auto& knob : knobs())
-        knob.slider.setBounds (knob.bounds);
+        knob.slider.setBounds (design::bounds (knob.place));
 
-    const std::pair<juce::Component*, juce::Rectangle<int>> layout[] {
-        { &lfoLed,            {  35,  14,   15,  15 } },
-        { &rndLed,            { 189,  14,   15,  15 } },
-        { &envLed,            { 348,  14,   15,  15 } },
-        { &mainLed,           { 656,  14,   15,  15 } },
-        { &hiddenPanelButton, { 814, 403,   25,  11 } },
-        { &hiddenPanel,       { 630, 226,  394, 206 } },
-        { &logoButton,        { 988,  12,   25,  20 } },
-        { &infoPanel,         {   0,   0, 1024, 432 } },
+    const std::pair<juce::Component*, design::Box> layout[] {
+        { &lfoLed,            design::mainPanel::lfoLed },
+        { &rndLed,            design::mainPanel::rndLed },
+        { &envLed,            design::mainPanel::envLed },
+        { &mainLed,           design::mainPanel::mainLed },
+        { &hiddenPanelButton, design::mainPanel::popupButton },
+        { &hiddenPanel,       design::mainPanel::popup },
+        { &logoButton,        design::mainPanel::logoButton },
+        { &infoPanel,         design::mainPanel::infoPanel },
     };
 
-    for (const auto& [component, bounds] : layout)
-        component->setBounds (bounds);
+    for (const auto& [component, box] : layout)
+        component->setBounds (design::bounds (box));
 
     HiddenPanel::showSpeedKnob (hiddenPanel.lfoSyncButton.getToggleState(), lfoSpeedSlider, lfoSyncSpeedSlider);
     HiddenPanel::showSpeedKnob (hiddenPanel.rndSyncButton.getToggleState(), rndSpeedSlider, rndSyncSpeedSlider);

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Design.h"
 #include "DrawableKnobLookAndFeel.h"
 #include "HiddenPanel.h"
 #include "InfoPanel.h"
@@ -25,8 +26,8 @@ class KorvaneComponent : public juce::Component,
                          public juce::Timer
 {
 public:
-    static constexpr int designWidth = 1024;
-    static constexpr int designHeight = 432;
+    static constexpr int designWidth = design::width;
+    static constexpr int designHeight = design::height;
 
     explicit KorvaneComponent (KorvaneAudioProcessor&);
     ~KorvaneComponent() override;
@@ -45,9 +46,9 @@ private:
     KorvaneAudioProcessor& processor;
 
 public:
-    const juce::Colour accentColour { 0xffff7c7cu };
-    const juce::Colour meterOffColour { 0xff323232u };
-    const juce::Colour meterOnColour { 0xffff4a51u };
+    const juce::Colour accentColour = design::colour (design::colours::accent);
+    const juce::Colour meterOffColour = design::colour (design::colours::ledOff);
+    const juce::Colour meterOnColour = design::colour (design::colours::ledOn);
 
 private:
     // Every look is declared before the controls that use it, so that it outlives them.
@@ -94,7 +95,7 @@ private:
         juce::Slider& slider;
         std::unique_ptr<SliderAttachment>& attachment;
         const char* parameterId;
-        juce::Rectangle<int> bounds;
+        design::Box place;
         bool big;
     };
 

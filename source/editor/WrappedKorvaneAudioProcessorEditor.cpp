@@ -85,7 +85,7 @@ juce::PropertiesFile* WrappedKorvaneAudioProcessorEditor::getSettings()
 
 void WrappedKorvaneAudioProcessorEditor::resized()
 {
-    const auto factor = (float) getWidth() * 0.0009765625f;
+    const auto factor = (float) getWidth() / (float) KorvaneComponent::designWidth;
 
     if (auto* settings = getSettings())
         settings->setValue (scaleFactorKey, juce::var ((double) factor));

@@ -116,20 +116,22 @@ void HiddenPanel::resized()
 {
     // Only the close button follows the panel's width; the rest matches the fixed
     // captions of the background picture.
-    closeButton.setBounds (getWidth() / 2 - 11, 15, 25, 11);
+    namespace popup = design::popup;
+    closeButton.setBounds (getWidth() / 2 - popup::closeButtonLeftOfCentre, popup::closeButtonTop,
+                           popup::closeButtonWidth, popup::closeButtonHeight);
 
-    const std::pair<juce::Component*, juce::Rectangle<int>> layout[] {
-        { &inputLevelSlider,  {  50,  68, 18, 99 } },
-        { &outputLevelSlider, {  90,  68, 18, 99 } },
-        { &toneFreqSlider,    { 165,  66, 36, 36 } },
-        { &toneQSlider,       { 165, 133, 36, 36 } },
-        { &lfoSyncButton,     { 326,  69, 36, 14 } },
-        { &rndSyncButton,     { 326,  88, 36, 14 } },
-        { &rndBounceButton,   { 326, 107, 36, 14 } },
-        { &tonePreButton,     { 326, 126, 36, 14 } },
-        { &toneDryButton,     { 326, 145, 36, 14 } },
+    const std::pair<juce::Component*, design::Box> layout[] {
+        { &inputLevelSlider,  popup::inputLevel },
+        { &outputLevelSlider, popup::outputLevel },
+        { &toneFreqSlider,    popup::toneFreq },
+        { &toneQSlider,       popup::toneQ },
+        { &lfoSyncButton,     popup::lfoSync },
+        { &rndSyncButton,     popup::rndSync },
+        { &rndBounceButton,   popup::rndBounce },
+        { &tonePreButton,     popup::tonePre },
+        { &toneDryButton,     popup::toneDry },
     };
 
-    for (const auto& [component, bounds] : layout)
-        component->setBounds (bounds);
+    for (const auto& [component, box] : layout)
+        component->setBounds (design::bounds (box));
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Design.h"
 #include "DrawableKnobLookAndFeel.h"
 #include "SliderLookAndFeel.h"
 #include "ToggleButtonLookAndFeel.h"
@@ -35,7 +36,7 @@ public:
     /** Shows the knob of the pair that the switch selects and hides the other. */
     static void showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Slider& syncSpeed);
 
-    const juce::Colour accentColour { 0xffff7c7cu };
+    const juce::Colour accentColour = design::colour (design::colours::accent);
 
 private:
     std::unique_ptr<juce::Drawable> backgroundDrawable;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Design.h"
 #include "InvisibleButtonLookAndFeel.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ namespace vobrak::gui
         InvisibleButtonLookAndFeel invisibleButtonLookAndFeel;
 
     public:
-        const juce::Colour textColour { 0xffa3a3a3u };
+        const juce::Colour textColour = design::colour (design::colours::wordmark);
 
         /** Covers the whole sheet, under the labels, so that only a click beside the texts closes it. */
         juce::TextButton closeButton;

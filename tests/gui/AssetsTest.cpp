@@ -1,4 +1,5 @@
 #include "Assets.h"
+#include "Design.h"
 
 #include "TestOutput.h"
 
@@ -28,13 +29,6 @@ namespace
         { "logoHover",      &assets::logoHoverSvg,        23.0f,  19.0f },
         { "hiddenPanel",    &assets::hiddenPanelSvg,     392.0f, 206.0f },
         { "infoPanel",      &assets::infoPanelSvg,       770.0f, 531.0f },
-    };
-
-    // Knob places on the main panel (x, y, size), for the preview of the whole panel.
-    const int mainPanelKnobs[][3] = {
-        { 35, 53, 90 },  { 35, 180, 90 },  { 35, 307, 90 },  { 192, 53, 90 }, { 192, 180, 90 },
-        { 192, 307, 90 }, { 350, 53, 90 }, { 350, 180, 90 }, { 508, 53, 90 }, { 508, 180, 90 },
-        { 350, 320, 90 }, { 508, 320, 90 }, { 668, 70, 144 }, { 847, 70, 144 },
     };
 
     bool isCoral (juce::Colour c)    { return c.getRed() > 230 && c.getGreen() > 95 && c.getGreen() < 155 && c.getBlue() > 95 && c.getBlue() < 155; }
@@ -284,8 +278,8 @@ TEST (AssetsTest, RendersEveryPictureForReview)
         juce::Graphics g (panel);
         g.addTransform (juce::AffineTransform::scale (scale));
         auto knob = assets::createDrawable (assets::knobSvg), bigKnob = assets::createDrawable (assets::bigKnobSvg);
-        for (const auto& k : mainPanelKnobs)
-            (k[2] == 90 ? knob : bigKnob)->draw (g, 1.0f, juce::AffineTransform::translation ((float) k[0], (float) k[1]));
+        for (const auto& k : design::knobs::all)
+            (k.width == 90 ? knob : bigKnob)->draw (g, 1.0f, juce::AffineTransform::translation ((float) k.x, (float) k.y));
         save (panel, "mainPanelWithKnobs-" + juce::String ((int) scale) + "x");
     }
 
@@ -297,14 +291,15 @@ TEST (AssetsTest, RendersEveryPictureForReview)
         for (float scale : { 1.0f, 4.0f })
         {
             const bool stretched = juce::String (doc.name) == "hiddenPanel";
-            const float w = stretched ? 394.0f : doc.width;
+            const auto popupSize = design::bounds (design::mainPanel::popup).withZeroOrigin().toFloat();
+            const float w = stretched ? popupSize.getWidth() : doc.width;
             auto image = blankImage (juce::roundToInt (w * scale), juce::roundToInt (doc.height * scale));
             juce::Graphics g (image);
             g.fillAll (juce::Colour (0xff202020)); // dark, so white and grey artwork shows
             g.addTransform (juce::AffineTransform::scale (scale));
             auto drawable = assets::createDrawable (*doc.asset);
             if (stretched)
-                drawable->setTransformToFit ({ 0.0f, 0.0f, 394.0f, 206.0f }, juce::RectanglePlacement::stretchToFit);
+                drawable->setTransformToFit (popupSize, juce::RectanglePlacement::stretchToFit);
             drawable->draw (g, 1.0f);
             save (image, juce::String (doc.name) + "-" + juce::String ((int) scale) + "x");
         }

@@ -1,3 +1,4 @@
+#include "Design.h"
 #include "EditorFixture.h"
 #include "PointerStage.h"
 #include "TestOutput.h"
@@ -331,7 +332,7 @@ TEST (EditorWindow, Screenshots)
 
     // The picture's outer frame meets all four edges, the dividers stand where the
     // sections meet, and the knobs sit in their sections.
-    const juce::Colour coral (0xffff7c7cu), blueGrey (0xff455b88u);
+    const auto coral = design::colour (design::colours::accent), blueGrey = design::colour (design::colours::panel);
     const auto near = [] (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) < 24 && std::abs (a.getGreen() - b.getGreen()) < 24

@@ -1,3 +1,4 @@
+#include "Design.h"
 #include "EditorFixture.h"
 #include "ParameterIds.h"
 #include "PointerStage.h"
@@ -273,9 +274,9 @@ TEST (MainPanel, LampsShowTheMeterValuesWithinTheirRange)
 
     for (auto* led : { &panel.lfoLed, &panel.rndLed, &panel.envLed, &panel.mainLed })
     {
-        EXPECT_EQ (led->rimColour, juce::Colour (0xffff7c7cu));
-        EXPECT_EQ (led->offColour, juce::Colour (0xff323232u));
-        EXPECT_EQ (led->onColour, juce::Colour (0xffff4a51u));
+        EXPECT_EQ (led->rimColour, design::colour (design::colours::accent));
+        EXPECT_EQ (led->offColour, design::colour (design::colours::ledOff));
+        EXPECT_EQ (led->onColour, design::colour (design::colours::ledOn));
         EXPECT_EQ (led->rimSize, 5.0f);
         EXPECT_EQ (led->getWidth(), 15);
     }

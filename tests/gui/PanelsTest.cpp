@@ -1,3 +1,4 @@
+#include "Design.h"
 #include "HiddenPanel.h"
 #include "InfoPanel.h"
 #include "InfoPanelLookAndFeel.h"
@@ -29,8 +30,10 @@ namespace
     {
         PopUpFixture()
         {
-            panel.setSize (394, 206);
+            panel.setSize (popupSize.getWidth(), popupSize.getHeight());
         }
+
+        static inline const auto popupSize = design::bounds (design::mainPanel::popup);
 
         float value (const char* parameterId)
         {
@@ -132,15 +135,16 @@ TEST (PopUpPanel, KeepsItsControlsInPlaceAndTheCloseButtonCentred)
 {
     PopUpFixture f;
 
-    for (const auto width : { 394, 500, 301 })
+    const auto height = PopUpFixture::popupSize.getHeight();
+    for (const auto width : { PopUpFixture::popupSize.getWidth(), 500, 301 })
     {
-        f.panel.setSize (width, 206);
+        f.panel.setSize (width, height);
         EXPECT_EQ (f.panel.closeButton.getBounds(), juce::Rectangle<int> (width / 2 - 11, 15, 25, 11));
-        EXPECT_EQ (f.panel.inputLevelSlider.getBounds(), juce::Rectangle<int> (50, 68, 18, 99));
-        EXPECT_EQ (f.panel.toneDryButton.getBounds(), juce::Rectangle<int> (326, 145, 36, 14));
+        EXPECT_EQ (f.panel.inputLevelSlider.getBounds(), design::bounds (design::popup::inputLevel));
+        EXPECT_EQ (f.panel.toneDryButton.getBounds(), design::bounds (design::popup::toneDry));
     }
 
-    f.panel.setSize (394, 206);
+    f.panel.setSize (PopUpFixture::popupSize.getWidth(), height);
     testOutput::savePng (f.panel.createComponentSnapshot (f.panel.getLocalBounds(), true, 3.0f), "pop-up-panel");
 }
 

@@ -1,3 +1,4 @@
+#include "Design.h"
 #include "DrawableKnobLookAndFeel.h"
 #include "InvisibleButtonLookAndFeel.h"
 #include "LogoButtonLookAndFeel.h"
@@ -19,7 +20,7 @@ namespace
 {
     using pointerStage::Stage;
 
-    const juce::Colour accent (0xffff7c7cu);
+    const juce::Colour accent = design::colour (design::colours::accent);
     const juce::Colour tint (0x33ffffffu);
     const juce::Colour knobBody (0xff455b88u);
     const juce::Colour thumbGreen (0xff30c050u);

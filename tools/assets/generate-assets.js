@@ -1,10 +1,11 @@
 #!/usr/bin/env node
 'use strict';
 
-// Writes the editor's eight SVG documents from layout.js and the embedded font.
+// Writes the editor's eight SVG documents from layout.js and the embedded font, and
+// DesignLayout.h, the places and colours that the editor's code reads.
 //
 //   npm ci                             once, in this folder
-//   node generate-assets.js            writes assets/svg/*.svg
+//   node generate-assets.js            writes assets/svg/*.svg and assets/svg/DesignLayout.h
 //   node generate-assets.js --report   also lists where every element landed
 //   node generate-assets.js --out DIR  writes into DIR instead, e.g. to compare
 //
@@ -255,6 +256,58 @@ function infoPanelDocument() {
 }
 
 // ---------------------------------------------------------------------------------
+// The editor's places and colours for the C++ side, so that the code and the pictures
+// read them from this one layout.
+
+function layoutHeader() {
+  const box = ([x, y, w, h]) => `{ ${x}, ${y}, ${w}, ${h} }`;
+  const constant = (type, name, value) => `inline constexpr ${type} ${name} ${value};`;
+  const boxes = (entries) => entries.map(([name, b]) => constant('Box', name, box(b)));
+  const block = (comment, name, lines) => [
+    '',
+    ...(comment ? [`/** ${comment} */`] : []),
+    `namespace ${name}`,
+    '{',
+    ...lines.map((line) => `    ${line}`),
+    '}',
+  ].map((line) => (line ? `    ${line}` : line));
+  const popup = layout.popup;
+  const close = popup.closeButton;
+  const lines = [
+    '// Written by tools/assets/generate-assets.js from tools/assets/layout.js: edit the',
+    '// layout there and rerun the generator, which also draws the pictures from it.',
+    '#pragma once',
+    '',
+    '#include <cstdint>',
+    '',
+    '/** The editor\'s design: places in panel units of the 1024 x 432 design, and colours. */',
+    'namespace design',
+    '{',
+    '    struct Box { int x, y, width, height; };',
+    '',
+    `    ${constant('int', 'width', `= ${layout.designSize[0]}`)}`,
+    `    ${constant('int', 'height', `= ${layout.designSize[1]}`)}`,
+    ...block('', 'colours',
+      Object.entries(colours).map(([name, hex]) => constant('std::uint32_t', name, `= 0xff${hex.slice(1).toLowerCase()}u`))),
+    ...block('The main panel\'s knobs; a speed knob\'s division knob takes its place.', 'knobs', [
+      ...boxes(Object.entries(layout.knobs).map(([name, [x, y, size]]) => [name, [x, y, size, size]])),
+      `inline constexpr Box all[] { ${Object.keys(layout.knobs).join(', ')} };`,
+    ]),
+    ...block('What the main panel places that no picture draws.', 'mainPanel', boxes(Object.entries(layout.mainPanel))),
+    ...block('The pop-up panel\'s controls, in its own units.', 'popup', [
+      ...boxes([...popup.faders, ...popup.knobs, ...popup.switches].map((c) => [c.name, c.control])),
+      constant('int', 'closeButtonWidth', `= ${close.size[0]}`),
+      constant('int', 'closeButtonHeight', `= ${close.size[1]}`),
+      constant('int', 'closeButtonTop', `= ${close.top}`),
+      constant('int', 'closeButtonLeftOfCentre', `= ${close.leftOfCentre}`),
+    ]),
+    '}',
+    '',
+  ];
+  return lines.join('\n');
+}
+
+// ---------------------------------------------------------------------------------
 
 function main() {
   const letters = new Lettering(fontFile);
@@ -267,6 +320,7 @@ function main() {
     'logoHover.svg': logoDocument(colours.white),
     'hiddenPanel.svg': popupDocument(letters),
     'infoPanel.svg': infoPanelDocument(),
+    'DesignLayout.h': layoutHeader(),
   };
 
   fs.mkdirSync(outputDir, { recursive: true });

@@ -12,8 +12,13 @@ const colours = {
   pointer: '#D4D4D4',
   pointerOutline: '#D6D4D3',
   white: '#FFFFFF',
-  wordmark: '#A3A3A3',
+  wordmark: '#A3A3A3',      // also the information panel's text
+  ledOff: '#323232',
+  ledOn: '#FF4A51',
 };
+
+// The editor's design size, in panel units.
+const designSize = [1024, 432];
 
 // Bold rounded capitals, slightly tracked so the short words breathe.
 const lettering = {
@@ -35,6 +40,20 @@ const knobs = {
   toneColor: [508, 53, 90], toneSlope: [508, 180, 90],
   modLfo: [350, 320, 90], modRnd: [508, 320, 90],
   mainMix: [668, 70, 144], mainLag: [847, 70, 144],
+};
+
+// Where the main panel puts what no picture draws (x, y, width, height in panel
+// units): the lamps beside the headings, the chevron that opens the pop-up panel, the
+// pop-up panel itself, the logo and the information panel over everything.
+const mainPanel = {
+  lfoLed: [35, 14, 15, 15],
+  rndLed: [189, 14, 15, 15],
+  envLed: [348, 14, 15, 15],
+  mainLed: [656, 14, 15, 15],
+  popupButton: [814, 403, 25, 11],
+  popup: [630, 226, 394, 206],
+  logoButton: [988, 12, 25, 20],
+  infoPanel: [0, 0, ...designSize],
 };
 
 const mainBackground = {
@@ -122,24 +141,26 @@ const popup = {
   frameWidth: 4.17,
   // The panel stretches this picture onto its own 394 x 206; controls are placed in
   // panel units, so captions are centred on the controls mapped back into picture units.
-  panelSize: [394, 206],
+  panelSize: mainPanel.popup.slice(2),
+  // The chevron that closes the panel: centred, its left edge this far left of the middle.
+  closeButton: { size: [25, 11], top: 15, leftOfCentre: 11 },
   faders: [
-    { text: 'IN', control: [50, 68, 18, 99] },
-    { text: 'OUT', control: [90, 68, 18, 99] },
+    { name: 'inputLevel', text: 'IN', control: [50, 68, 18, 99] },
+    { name: 'outputLevel', text: 'OUT', control: [90, 68, 18, 99] },
   ],
   faderCaptionMiddle: 55.1,
   knobs: [
-    { text: 'TONE FREQ', control: [165, 66, 36, 36] },
-    { text: 'TONE RESO', control: [165, 133, 36, 36] },
+    { name: 'toneFreq', text: 'TONE FREQ', control: [165, 66, 36, 36] },
+    { name: 'toneQ', text: 'TONE RESO', control: [165, 133, 36, 36] },
   ],
   knobCaptionArc: { radius: 28, angle: -90 },
   switchCaptionRight: 314.2,
   switches: [
-    { text: 'LFO SYNC', control: [326, 69, 36, 14] },
-    { text: 'RND SYNC', control: [326, 88, 36, 14] },
-    { text: 'RND BOUNCE', control: [326, 107, 36, 14] },
-    { text: 'TONE PRE', control: [326, 126, 36, 14] },
-    { text: 'TONE DRY', control: [326, 145, 36, 14] },
+    { name: 'lfoSync', text: 'LFO SYNC', control: [326, 69, 36, 14] },
+    { name: 'rndSync', text: 'RND SYNC', control: [326, 88, 36, 14] },
+    { name: 'rndBounce', text: 'RND BOUNCE', control: [326, 107, 36, 14] },
+    { name: 'tonePre', text: 'TONE PRE', control: [326, 126, 36, 14] },
+    { name: 'toneDry', text: 'TONE DRY', control: [326, 145, 36, 14] },
   ],
   legend: { y: 49.89, ringX: 331.17, discX: 353.05, radius: 6, ring: 2.29 },
 };
@@ -182,4 +203,4 @@ const wordmark = {
   letterWidth: 184,
 };
 
-module.exports = { colours, lettering, panelToPicture, knobs, mainBackground, popup, knobDesigns, smallKnob, logo, wordmark };
+module.exports = { colours, lettering, designSize, panelToPicture, knobs, mainPanel, mainBackground, popup, knobDesigns, smallKnob, logo, wordmark };
