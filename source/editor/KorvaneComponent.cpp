@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "KorvaneAudioProcessor.h"
+#include "ParameterBinding.h"
 #include "ParameterIds.h"
 
 #if __has_include(<KorvaneBuildInfo.h>)
@@ -43,7 +44,7 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
 
     // After setupKnob, so that the parameter's range and value replace the provisional ones.
     for (auto& knob : knobTable)
-        knob.attachment = std::make_unique<SliderAttachment> (processor.parameters, knob.parameterId, knob.slider);
+        knob.attachment = bindToParameter<SliderAttachment> (processor.parameters, knob.parameterId, knob.slider);
 
     for (auto* led : { &lfoLed, &rndLed, &envLed, &mainLed })
     {
