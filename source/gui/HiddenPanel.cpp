@@ -88,16 +88,18 @@ void HiddenPanel::setupSlider (juce::Slider& slider, juce::Slider::SliderStyle s
 
 void HiddenPanel::showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Slider& syncSpeed)
 {
-    if (syncOn)
-    {
-        freeSpeed.setVisible (false);
-        syncSpeed.setVisible (true);
-    }
-    else
-    {
-        freeSpeed.setVisible (true);
-        syncSpeed.setVisible (false);
-    }
+    auto& shown = syncOn ? syncSpeed : freeSpeed;
+    auto& hidden = syncOn ? freeSpeed : syncSpeed;
+
+    // The host can flip the switch while the keyboard is on the knob that goes: the focus
+    // stays in the same place, on the knob that replaces it.
+    const auto focusWasOnOldKnob = hidden.hasKeyboardFocus (false);
+
+    hidden.setVisible (false);
+    shown.setVisible (true);
+
+    if (focusWasOnOldKnob)
+        shown.grabKeyboardFocus();
 }
 
 void HiddenPanel::paint (juce::Graphics& g)
