@@ -2,3 +2,4 @@
 korvane_add_juce_test_suite(korvane_render_tests ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 target_compile_definitions(korvane_render_tests PRIVATE KORVANE_RENDER_EXECUTABLE="$<TARGET_FILE:korvane-render>")
 add_dependencies(korvane_render_tests korvane-render)
+target_include_directories(korvane_render_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/render)
