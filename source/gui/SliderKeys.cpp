@@ -45,7 +45,7 @@ namespace vobrak::gui
             return false;
 
         // At an end there is nothing to change, and no gesture to report.
-        if (*target != slider->getValue())
+        if (! juce::approximatelyEqual (*target, slider->getValue()))
         {
             const juce::Slider::ScopedDragNotification gesture (*slider);
             slider->setValue (*target, juce::sendNotificationSync);
