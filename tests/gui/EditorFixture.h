@@ -148,7 +148,15 @@ namespace editorFixture
             return *editor;
         }
 
-        void close() { editor.reset(); }
+        /** Tells the processor first, as every plug-in wrapper does: JUCE 8 keeps the
+            active editor as a plain pointer, which would otherwise outlive the editor. */
+        void close()
+        {
+            if (editor != nullptr)
+                processor.editorBeingDeleted (editor.get());
+
+            editor.reset();
+        }
 
         KorvaneComponent& panel() { return editor->getMainComponent(); }
 
@@ -166,6 +174,8 @@ namespace editorFixture
             auto& p = parameter (id);
             return p.getText (p.getValue(), 100);
         }
+
+        ~OpenEditor() { close(); }
 
         ScopedSettingsFolder settings;
         KorvaneAudioProcessor processor;
