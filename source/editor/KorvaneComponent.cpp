@@ -158,11 +158,13 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
         };
     }
 
-    // The panel takes the focus itself, drawing nothing, when the host's window gets it:
-    // from there the first Tab reaches the first control. A click never gives a control
-    // the focus, so the focus look only ever follows the keyboard.
+    // The panel takes the focus itself, drawing nothing, when the host's window gets it
+    // and whenever the mouse presses anywhere in it: the window then has the keyboard, and
+    // the first Tab reaches the first control. A click never gives a control the focus,
+    // so the focus look only ever follows the keyboard.
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
     setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 
     for (auto* control : readingOrder())
     {
@@ -359,6 +361,11 @@ bool KorvaneComponent::keyPressed (const juce::KeyPress& key)
     }
 
     return false;
+}
+
+void KorvaneComponent::mouseDown (const juce::MouseEvent&)
+{
+    grabKeyboardFocus();
 }
 
 void KorvaneComponent::setupKnob (juce::Slider& slider, juce::LookAndFeel& look)

@@ -45,6 +45,9 @@ public:
         on top. */
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** A press anywhere, on a control too, gives the focus to the panel itself. */
+    void mouseDown (const juce::MouseEvent&) override;
+
     /** Tab and Shift-Tab, and a screen reader's walk, follow the reading order of the
         controls that can be reached now. */
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;

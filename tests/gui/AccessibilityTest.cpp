@@ -585,8 +585,11 @@ TEST (Keyboard, FocusWearsTheHoverTintAndAMouseClickNeverGivesIt)
         panel.grabKeyboardFocus();
     }
 
-    // A mouse user clicks knobs, switches and the logo without the focus moving from the
-    // panel, so no focus look ever appears for them.
+    // A mouse user clicks knobs, switches and the logo and the focus stays on the panel,
+    // so no focus look ever appears for them; a keyboard user who takes the mouse loses
+    // the look at the first click.
+    panel.mainMixSlider.grabKeyboardFocus();
+
     for (auto* control : { (juce::Component*) &panel.envSensSlider, (juce::Component*) &panel.hiddenPanel.toneDryButton,
                            (juce::Component*) &panel.hiddenPanel.outputLevelSlider, (juce::Component*) &panel.logoButton,
                            (juce::Component*) &panel.infoPanel.closeButton })
