@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <optional>
-
 namespace vobrak::gui
 {
     /** Turns the slider that has the keyboard focus: the arrow keys by one step of its
@@ -19,9 +17,5 @@ namespace vobrak::gui
     {
     public:
         bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
-
-        /** The value a key moves the slider to, within its range; nothing for a key that
-            does not turn sliders. */
-        static std::optional<double> targetValue (const juce::Slider&, const juce::KeyPress&);
     };
 }
