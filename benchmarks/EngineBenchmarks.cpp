@@ -1,5 +1,6 @@
 #include "BenchmarkSignals.h"
 #include "KorvaneAudioProcessor.h"
+#include "ParameterAccess.h"
 #include "ParameterIds.h"
 
 #include "EllipticLowpass.h"
@@ -15,12 +16,6 @@ using namespace vobrak::engine;
 namespace
 {
     constexpr int secondsOfAudio = 1;
-
-    void setParameter (KorvaneAudioProcessor& p, const char* id, float raw)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    }
 
     /** The whole effect through processBlock, with every stage busy: a driven,
         resonant 24 dB filter, a fast LFO and random generator deepened by the

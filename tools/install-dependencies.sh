@@ -11,6 +11,13 @@ packages=(
     lilv-utils xvfb xauth
 )
 
+# Node.js regenerates the editor's pictures for the test that checks them. Any
+# Node.js will do; Debian's is installed only where there is none at all, since a
+# Node.js from elsewhere brings its own npm that Debian's npm would clash with.
+if ! command -v node > /dev/null || ! command -v npm > /dev/null; then
+    packages+=(nodejs npm)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test with ctest,
-# then runs the whole suite again under AddressSanitizer with
+# runs the Release suite again built against JUCE 8 where a JUCE 8 tree is beside
+# the project, then runs the whole suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer and under ThreadSanitizer. Runs headless: nothing
-# here needs a display. KORVANE_SANITIZERS=0 skips the sanitizer runs.
+# here needs a display. KORVANE_SANITIZERS=0 skips the sanitizer runs;
+# KORVANE_JUCE8_DIR names another JUCE 8 tree.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +12,11 @@ build_root="${KORVANE_BUILD_DIR:-$root/build}"
 jobs="${KORVANE_JOBS:-$(nproc)}"
 
 bash "$root/tools/install-dependencies.sh"
+
+# The asset generator's packages, for the test that regenerates the pictures; without
+# them that test reports itself skipped.
+(cd "$root/tools/assets" && npm ci --no-audit --no-fund --loglevel=error) \
+    || echo "== npm ci failed in tools/assets: the pictures cannot be regenerated and their check is skipped"
 
 run_suite() {
     local dir="$1"; shift
@@ -20,6 +27,17 @@ echo "== Release build and tests"
 run_suite "$build_root/test"
 cmake --build "$build_root/test" -j "$jobs"
 ctest --test-dir "$build_root/test" --output-on-failure -j "$jobs"
+
+juce8="${KORVANE_JUCE8_DIR:-$root/../shared/juce-8.0.12}"
+if [ -f "$juce8/modules/juce_core/juce_core.h" ]; then
+    juce8="$(cd "$juce8" && pwd)"
+    echo "== Release build and tests against JUCE 8 in $juce8"
+    run_suite "$build_root/test-juce8" -DKORVANE_JUCE_SOURCE_DIR="$juce8"
+    cmake --build "$build_root/test-juce8" -j "$jobs"
+    ctest --test-dir "$build_root/test-juce8" --output-on-failure -j "$jobs"
+else
+    echo "== No JUCE 8 tree at $juce8: the JUCE 8 build and tests are skipped"
+fi
 
 if [ "${KORVANE_SANITIZERS:-1}" != "0" ]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"

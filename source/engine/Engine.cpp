@@ -149,17 +149,16 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     outputGainSmoother.setTarget (lookup (levelCurve, p.outputLevel));
     colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColor));
 
-    lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoPhase));
+    lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoWidth));
     randomModulator.setTargets (lookup (rndSpeedCurve, p.rndSpeed), lookup (rndShapeCurve, p.rndShape),
-                                bounceQ (p.rndBounce >= 0.5f));
+                                bounceQ (p.rndBounce));
 
     const float envelopeRate = 1.0f / (lookup (envTimeCurve, p.envSpeed) + 0.00001f);
     envelopeFollower.setTargets (envelopeRate, 12.0f * p.envSens);
 
-    const bool toneDry = p.toneDry >= 0.5f;
-    lag.setTargets (toneDry ? 1.0f - p.mainMix : 0.0f, p.mainMix);
+    lag.setTargets (p.toneDry ? 1.0f - p.mainMix : 0.0f, p.mainMix);
 
-    toneFilter.setTargets (p.toneFreq, p.toneColor, p.toneQ, p.toneSlope);
+    toneFilter.setTargets (p.toneFreq, p.toneColor, p.toneQ, (float) p.toneSlope);
     gainCompensation = toneFilter.getGainCompensation();
 }
 
@@ -271,11 +270,11 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     routeEnvelope (envelope.data(), envToRateSmoother.getValues(), envToDepthSmoother.getValues(),
                    rndAmountSmoother.getValues(), n, envToRate.data(), randomDepth.data());
 
-    const SyncState rndSync { p.rndSync >= 0.5f, sync.rndRate, sync.rndPhase, sync.playing, firstSlice };
+    const SyncState rndSync { p.rndSync, sync.rndRate, sync.rndPhase, sync.playing, firstSlice };
     randomModulator.process (n, rndSync, p.rndSpeed, envToRate.data(), randomDepth.data(), random.data(),
                              rndMeterCopy.data());
 
-    const SyncState lfoSync { p.lfoSync >= 0.5f, sync.lfoRate, sync.lfoPhase, sync.playing, firstSlice };
+    const SyncState lfoSync { p.lfoSync, sync.lfoRate, sync.lfoPhase, sync.playing, firstSlice };
     lfo.process (n, lfoSync, lfoShapeSmoother.getValues(), lfoAmountSmoother.getValues(), delayTime[0].data(),
                  delayTime[1].data(), lfoMeterCopy.data());
 
@@ -302,7 +301,7 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
         multiply (right, colourGainSmoother.getValues(), n);
     };
 
-    if (p.tonePre >= 0.5f)
+    if (p.tonePre)
     {
         toneFilter.process (signalView, n);
         colourGain();
@@ -316,7 +315,7 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     }
 
     // With TONEDry on, the lag has already mixed in the dry share.
-    if (p.toneDry < 0.5f)
+    if (! p.toneDry)
         finishWetPath<true> (n);
     else
         finishWetPath<false> (n);

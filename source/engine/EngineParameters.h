@@ -3,36 +3,37 @@
 namespace vobrak::engine
 {
 
-/** One block's snapshot of the 25 parameters, as the parameter tree holds them:
-    knob positions 0 … 1, choice indices as whole numbers, switches 0 or 1.
-    The defaults are those of a freshly created plug-in. */
+/** One block's snapshot of the 25 parameters, typed as the engine uses them: knob
+    positions 0 … 1, choice indices, switches. Each field is filled from its row of
+    parameterTable (ParameterTable.h), which also gives the defaults of a freshly
+    created plug-in: defaultParameters(). */
 struct EngineParameters
 {
-    float lfoSpeed = 0.2f;
-    float lfoSyncSpeed = 7.0f;
-    float lfoShape = 0.5f;
-    float lfoPhase = 0.5f;
-    float rndSpeed = 0.5f;
-    float rndSyncSpeed = 7.0f;
-    float rndShape = 0.8f;
-    float rndEnvTo = 0.5f;
-    float envSpeed = 0.5f;
-    float envSens = 0.0f;
-    float toneColor = 0.5f;
-    float toneSlope = 0.0f;
-    float modLfo = 0.5f;
-    float modRnd = 0.25f;
-    float mainMix = 0.5f;
-    float mainLag = 0.5f;
-    float inputLevel = 0.68f;
-    float outputLevel = 0.68f;
-    float toneFreq = 0.5f;
-    float toneQ = 0.0f;
-    float lfoSync = 0.0f;
-    float rndSync = 0.0f;
-    float rndBounce = 0.0f;
-    float tonePre = 1.0f;
-    float toneDry = 1.0f;
+    float lfoSpeed;
+    int lfoSyncSpeed;
+    float lfoShape;
+    float lfoWidth;
+    float rndSpeed;
+    int rndSyncSpeed;
+    float rndShape;
+    float rndEnvTo;
+    float envSpeed;
+    float envSens;
+    float toneColor;
+    int toneSlope;
+    float modLfo;
+    float modRnd;
+    float mainMix;
+    float mainLag;
+    float inputLevel;
+    float outputLevel;
+    float toneFreq;
+    float toneQ;
+    bool lfoSync;
+    bool rndSync;
+    bool rndBounce;
+    bool tonePre;
+    bool toneDry;
 };
 
 /** What the host's play head said at the start of a block. */

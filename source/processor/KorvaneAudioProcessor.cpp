@@ -1,69 +1,9 @@
 #include "KorvaneAudioProcessor.h"
-#include "ParameterIds.h"
+#include "ParameterTable.h"
+#include "ParameterText.h"
 #include "WrappedKorvaneAudioProcessorEditor.h"
 
 #include <cstdlib>
-
-namespace
-{
-    using vobrak::engine::EngineParameters;
-
-    struct ParameterField
-    {
-        const char* id;
-        float EngineParameters::*field;
-    };
-
-    const ParameterField parameterFields[] {
-        { ParameterIds::lfoSpeed, &EngineParameters::lfoSpeed },
-        { ParameterIds::lfoSyncSpeed, &EngineParameters::lfoSyncSpeed },
-        { ParameterIds::lfoShape, &EngineParameters::lfoShape },
-        { ParameterIds::lfoPhase, &EngineParameters::lfoPhase },
-        { ParameterIds::rndSpeed, &EngineParameters::rndSpeed },
-        { ParameterIds::rndSyncSpeed, &EngineParameters::rndSyncSpeed },
-        { ParameterIds::rndShape, &EngineParameters::rndShape },
-        { ParameterIds::rndEnvTo, &EngineParameters::rndEnvTo },
-        { ParameterIds::envSpeed, &EngineParameters::envSpeed },
-        { ParameterIds::envSens, &EngineParameters::envSens },
-        { ParameterIds::toneColor, &EngineParameters::toneColor },
-        { ParameterIds::toneSlope, &EngineParameters::toneSlope },
-        { ParameterIds::modLfo, &EngineParameters::modLfo },
-        { ParameterIds::modRnd, &EngineParameters::modRnd },
-        { ParameterIds::mainMix, &EngineParameters::mainMix },
-        { ParameterIds::mainLag, &EngineParameters::mainLag },
-        { ParameterIds::inputLevel, &EngineParameters::inputLevel },
-        { ParameterIds::outputLevel, &EngineParameters::outputLevel },
-        { ParameterIds::toneFreq, &EngineParameters::toneFreq },
-        { ParameterIds::toneQ, &EngineParameters::toneQ },
-        { ParameterIds::lfoSync, &EngineParameters::lfoSync },
-        { ParameterIds::rndSync, &EngineParameters::rndSync },
-        { ParameterIds::rndBounce, &EngineParameters::rndBounce },
-        { ParameterIds::tonePre, &EngineParameters::tonePre },
-        { ParameterIds::toneDry, &EngineParameters::toneDry },
-    };
-
-    // Stored values come back from XML as text. Only a complete, finite number
-    // counts; anything else leaves the parameter as it is.
-    std::optional<float> readNumber (const juce::var& value)
-    {
-        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-        {
-            const auto number = (double) value;
-            return std::isfinite (number) ? std::optional<float> ((float) number) : std::nullopt;
-        }
-
-        const auto text = value.toString().trim();
-        if (text.isEmpty())
-            return std::nullopt;
-
-        const auto utf8 = text.toStdString();
-        char* end = nullptr;
-        const double number = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
-            return std::nullopt;
-        return (float) number;
-    }
-}
 
 KorvaneAudioProcessor::KorvaneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -71,11 +11,11 @@ KorvaneAudioProcessor::KorvaneAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Korvane", createParameterLayout())
 {
-    for (const auto& entry : parameterFields)
+    for (const auto& definition : vobrak::engine::parameterTable)
     {
-        auto* value = parameters.getRawParameterValue (entry.id);
+        auto* value = parameters.getRawParameterValue (definition.id);
         jassert (value != nullptr);
-        parameterSources.push_back ({ value, entry.field });
+        parameterSources.push_back ({ value, &definition });
     }
 
     parameters.state.setProperty ("version", stateVersion, nullptr);
@@ -98,9 +38,9 @@ void KorvaneAudioProcessor::releaseResources() {}
 
 vobrak::engine::EngineParameters KorvaneAudioProcessor::readParameters() const noexcept
 {
-    vobrak::engine::EngineParameters snapshot;
+    vobrak::engine::EngineParameters snapshot {};
     for (const auto& source : parameterSources)
-        snapshot.*source.field = source.value->load (std::memory_order_relaxed);
+        vobrak::engine::setParameterField (snapshot, *source.definition, source.value->load (std::memory_order_relaxed));
     return snapshot;
 }
 
@@ -194,16 +134,17 @@ void KorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // Parameter by parameter, so that a session from another version restores
     // what it holds and leaves the rest; the parameters clamp what is out of range.
     const auto stored = juce::ValueTree::fromXml (*xml);
-    for (const auto& entry : parameterFields)
+    for (const auto& definition : vobrak::engine::parameterTable)
     {
-        const auto child = stored.getChildWithProperty ("id", juce::String (entry.id));
+        const auto child = stored.getChildWithProperty ("id", juce::String (definition.id));
         if (! child.isValid())
             continue;
 
-        if (const auto value = readNumber (child.getProperty ("value")))
+        // Only a complete, finite number counts; anything else leaves the parameter as it is.
+        if (const auto value = parameterText::readNumber (child.getProperty ("value")))
         {
-            auto* parameter = parameters.getParameter (entry.id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+            auto* parameter = parameters.getParameter (definition.id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) *value));
         }
     }
 }

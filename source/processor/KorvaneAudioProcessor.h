@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Engine.h"
+#include "ParameterTable.h"
 
 class KorvaneAudioProcessor : public juce::AudioProcessor
 {
@@ -48,15 +49,17 @@ public:
     /** The signal-processing engine; the editor reads its meter values. */
     vobrak::engine::Engine engine;
 
+    /** The snapshot of the parameters that the engine receives for the next block. */
+    vobrak::engine::EngineParameters readParameters() const noexcept;
+
 private:
     vobrak::engine::HostTransport readHostTransport() const;
-    vobrak::engine::EngineParameters readParameters() const noexcept;
 
     /** The parameter tree's atomic values, looked up once so the audio thread never searches by ID. */
     struct ParameterSource
     {
         std::atomic<float>* value;
-        float vobrak::engine::EngineParameters::*field;
+        const vobrak::engine::ParameterDefinition* definition;
     };
     std::vector<ParameterSource> parameterSources;
 

@@ -1,4 +1,5 @@
 #include "Engine.h"
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <vector>
 
 using vobrak::engine::Engine;
-using vobrak::engine::EngineParameters;
+using vobrak::engine::defaultParameters;
 using vobrak::engine::HostTransport;
 
 namespace
@@ -69,8 +70,8 @@ TEST (EngineFrame, LatencyFollowsEveryPreparation)
 
 TEST (EngineFrame, SynchronisedLfoStandsStillWithoutTempo)
 {
-    EngineParameters parameters;
-    parameters.lfoSync = 1.0f;
+    auto parameters = defaultParameters();
+    parameters.lfoSync = true;
     parameters.lfoSpeed = 1.0f;
 
     HostTransport noPlayHead;
@@ -93,7 +94,7 @@ TEST (EngineFrame, SynchronisedLfoStandsStillWithoutTempo)
     }
 
     // The same settings running free do move.
-    parameters.lfoSync = 0.0f;
+    parameters.lfoSync = false;
     auto engine = preparedEngine (44100.0);
     StereoSignal signal (512);
     float lowest = 1.0f, highest = -1.0f;
@@ -109,7 +110,7 @@ TEST (EngineFrame, SynchronisedLfoStandsStillWithoutTempo)
 TEST (EngineFrame, TempoIsRememberedWhenThePositionGoesMissing)
 {
     auto engine = preparedEngine (44100.0);
-    EngineParameters parameters;
+    auto parameters = defaultParameters();
     StereoSignal signal (64);
 
     HostTransport withTempo;
@@ -133,11 +134,11 @@ TEST (EngineFrame, DryShareThroughTheLagKeepsTheInputWhenMixIsZero)
 {
     // With the dry share inside the lag, mix 0 still passes the input: through
     // the tone filter and the DC blocker, but with no dry delay.
-    EngineParameters parameters;
+    auto parameters = defaultParameters();
     parameters.mainMix = 0.0f;
     parameters.toneColor = 0.0f;
     parameters.toneFreq = 1.0f;
-    parameters.toneSlope = 3.0f; // an even order keeps the polarity
+    parameters.toneSlope = 3; // an even order keeps the polarity
     auto engine = preparedEngine (96000.0);
 
     StereoSignal warmUp (96000);
@@ -166,7 +167,7 @@ TEST (EngineFrame, DryShareThroughTheLagKeepsTheInputWhenMixIsZero)
 
 TEST (EngineFrame, NonFiniteOrOverflowingInputNeverReachesTheOutput)
 {
-    EngineParameters parameters;
+    auto parameters = defaultParameters();
     parameters.envSens = 1.0f;
     parameters.inputLevel = 1.0f;
     parameters.rndEnvTo = 1.0f;
@@ -218,8 +219,8 @@ TEST (EngineFrame, NonFiniteOrOverflowingInputNeverReachesTheOutput)
 
 TEST (EngineFrame, TransportValuesThatAreNotNumbersCountAsNone)
 {
-    EngineParameters parameters;
-    parameters.lfoSync = parameters.rndSync = 1.0f;
+    auto parameters = defaultParameters();
+    parameters.lfoSync = parameters.rndSync = true;
     HostTransport transport;
     transport.hasPlayHead = transport.hasPosition = transport.isPlaying = true;
     transport.hasTempo = transport.hasQuarterNotePosition = true;

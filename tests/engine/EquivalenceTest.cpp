@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "EnvelopeFollower.h"
 #include "LagDelay.h"
+#include "ParameterTable.h"
 #include "ParameterSmoother.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -98,17 +99,17 @@ double compareEngines (const Mode& mode, double seconds)
     const auto right = testSignal (length, mode.rate, 2);
     std::vector<float> outLeft[2] = { left, left }, outRight[2] = { right, right };
 
-    engine::EngineParameters p;
-    p.toneSlope = mode.slope;
+    auto p = engine::defaultParameters();
+    p.toneSlope = (int) mode.slope;
     p.toneColor = mode.colour;
     p.toneQ = mode.resonance;
-    p.tonePre = mode.tonePre ? 1.0f : 0.0f;
-    p.toneDry = mode.toneDry ? 1.0f : 0.0f;
-    p.lfoSync = p.rndSync = mode.sync ? 1.0f : 0.0f;
+    p.tonePre = mode.tonePre;
+    p.toneDry = mode.toneDry;
+    p.lfoSync = p.rndSync = mode.sync;
     p.inputLevel = 0.85f;
     p.envSens = 0.5f;
     p.mainLag = 0.7f;
-    p.rndBounce = 1.0f;
+    p.rndBounce = true;
 
     engine::HostTransport transport;
     transport.hasPlayHead = transport.hasPosition = transport.hasTempo = transport.hasQuarterNotePosition = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvaneAudioProcessor.h"
+#include "ParameterAccess.h"
 #include "KorvaneComponent.h"
 #include "WrappedKorvaneAudioProcessorEditor.h"
 
@@ -82,9 +83,11 @@ namespace editorFixture
     class ScopedSettingsFolder
     {
     public:
+        // A name of its own: ctest runs the tests in parallel processes, and a name that
+        // merely does not exist yet could be picked by two of them at once.
         ScopedSettingsFolder()
             : ScopedSettingsFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                        .getNonexistentChildFile ("korvane-settings", {}, false))
+                                        .getChildFile ("korvane-settings-" + juce::Uuid().toDashedString()))
         {
             folder.createDirectory();
             ownsFolder = true;
@@ -141,6 +144,8 @@ namespace editorFixture
 
         explicit OpenEditor (const juce::File& settingsFolderToUse) : settings (settingsFolderToUse) {}
 
+        ~OpenEditor() { close(); }
+
         WrappedKorvaneAudioProcessorEditor& open()
         {
             editor.reset (dynamic_cast<WrappedKorvaneAudioProcessorEditor*> (processor.createEditorIfNeeded()));
@@ -148,13 +153,13 @@ namespace editorFixture
             return *editor;
         }
 
-        /** Tells the processor first, as every plug-in wrapper does: JUCE 8 keeps the
-            active editor as a plain pointer, which would otherwise outlive the editor. */
+        /** Closes the editor as a host's plug-in wrapper does: the processor hears of it
+            first. JUCE 8 keeps a plain pointer to the active editor, so without that
+            the processor would hand the deleted editor out again. */
         void close()
         {
             if (editor != nullptr)
                 processor.editorBeingDeleted (editor.get());
-
             editor.reset();
         }
 
@@ -163,19 +168,13 @@ namespace editorFixture
         juce::RangedAudioParameter& parameter (const char* id) { return *processor.parameters.getParameter (id); }
 
         /** Sets a parameter to a value in its own range, as host automation would. */
-        void automate (const char* id, float value)
-        {
-            auto& p = parameter (id);
-            p.setValueNotifyingHost (p.convertTo0to1 (value));
-        }
+        void automate (const char* id, float value) { setParameter (processor, id, value); }
 
         juce::String parameterText (const char* id)
         {
             auto& p = parameter (id);
             return p.getText (p.getValue(), 100);
         }
-
-        ~OpenEditor() { close(); }
 
         ScopedSettingsFolder settings;
         KorvaneAudioProcessor processor;

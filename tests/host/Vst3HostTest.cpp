@@ -54,8 +54,18 @@ TEST (Vst3Host, LoadsUnderItsIdentity)
     EXPECT_EQ (description.version, "1.1.0");
     EXPECT_EQ (description.category, "Fx");
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+
+    // A scan may leave the channel counts open: JUCE 8's hosting describes the plug-in
+    // from the bundle's moduleinfo.json, which has none. The loaded plug-in states them.
+    for (const int channels : { description.numInputChannels, description.numOutputChannels })
+        EXPECT_TRUE (channels == 0 || channels == 2) << channels;
+
+    auto instance = hosted::loadVst3();
+    ASSERT_NE (instance, nullptr);
+    const auto loaded = instance->getPluginDescription();
+    EXPECT_EQ (loaded.name, "Korvane - Ondrel");
+    EXPECT_EQ (loaded.numInputChannels, 2);
+    EXPECT_EQ (loaded.numOutputChannels, 2);
 }
 
 TEST (Vst3Host, PublishesTwentyFiveParametersAndBypassLast)

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "KorvaneAudioProcessor.h"
+#include "ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,6 @@
 
 namespace
 {
-    void setParameter (KorvaneAudioProcessor& p, const char* id, float raw)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    }
-
     juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
     {
         std::minstd_rand generator (seed);

@@ -1,6 +1,9 @@
 #include "KorvaneAudioProcessor.h"
+#include "ParameterAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace
 {
@@ -49,12 +52,6 @@ namespace
         return l;
     }
 
-    void setParameter (KorvaneAudioProcessor& p, const char* id, float raw)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    }
-
     float raw (KorvaneAudioProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
     juce::MemoryBlock saveState (KorvaneAudioProcessor& p)
@@ -85,6 +82,18 @@ TEST (ProcessorShell, PublishesTheParametersInOrderWithDefaultsAndTexts)
         EXPECT_TRUE (parameter->isAutomatable());
         EXPECT_EQ (parameter->getLabel(), "");
     }
+}
+
+// The defaults are written once, in the parameter table; what a fresh plug-in hands
+// the engine, after the trip through JUCE's parameters, must be exactly those.
+TEST (ProcessorShell, AFreshSnapshotIsTheEnginesDefaults)
+{
+    KorvaneAudioProcessor processor;
+    const auto snapshot = processor.readParameters();
+    const auto defaults = vobrak::engine::defaultParameters();
+
+    for (const auto& definition : vobrak::engine::parameterTable)
+        std::visit ([&] (auto field) { EXPECT_EQ (snapshot.*field, defaults.*field) << definition.id; }, definition.field);
 }
 
 TEST (ProcessorShell, KnobsSnapToHundredthsAndChoicesReadTheirTexts)
@@ -171,6 +180,34 @@ TEST (ProcessorState, RoundTripsEveryParameterIntoAFreshInstance)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("version"), "1.1.0");
+}
+
+// A session saved by release 1.1.0, every parameter away from its default. It must
+// restore to the same values, and saving it again must write the same bytes.
+TEST (ProcessorState, RestoresASessionSavedByRelease110)
+{
+    const juce::File fixture (KORVANE_TEST_FIXTURES "/state-1.1.0.bin");
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (fixture.loadFileAsData (saved)) << fixture.getFullPathName();
+
+    KorvaneAudioProcessor processor;
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const std::pair<const char*, const char*> expected[] {
+        { "LFOSpeed", "0.37" },  { "LFOSyncSpeed", "1/8d" }, { "LFOShape", "0.91" },    { "LFOPhase", "0.13" },
+        { "RNDSpeed", "0.66" },  { "RNDSyncSpeed", "2" },    { "RNDShape", "0.07" },    { "RNDEnvTo", "0.29" },
+        { "ENVSpeed", "0.71" },  { "ENVSens", "0.45" },      { "TONEColor", "0.83" },   { "TONESlope", "18 dB/oct" },
+        { "MODLfo", "0.12" },    { "MODRnd", "0.94" },       { "MAINMix", "0.61" },     { "MAINLag", "0.77" },
+        { "INPUTLevel", "0.55" }, { "OUTPUTLevel", "0.74" }, { "TONEFreq", "0.33" },    { "TONEQ", "0.88" },
+        { "LFOSync", "On" },     { "RNDSync", "On" },        { "RNDBounce", "On" },     { "TONEPre", "Off" },
+        { "TONEDry", "Off" },
+    };
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ (processor.parameters.getParameter (id)->getCurrentValueAsText(), text) << id;
+
+    juce::MemoryBlock again;
+    processor.getStateInformation (again);
+    EXPECT_TRUE (again == saved) << again.toString();
 }
 
 TEST (ProcessorState, DamagedOrForeignBlocksChangeNothing)

@@ -45,11 +45,11 @@ namespace
         }
 
         // The non-finite cases are single bad samples in otherwise normal audio.
+        const bool nonFinite = input == Input::nan || input == Input::positiveInfinity || input == Input::negativeInfinity;
         const float bad = input == Input::nan ? std::numeric_limits<float>::quiet_NaN()
                         : input == Input::positiveInfinity ? std::numeric_limits<float>::infinity()
-                        : input == Input::negativeInfinity ? -std::numeric_limits<float>::infinity()
-                        : 0.0f;
-        if (bad != 0.0f && buffer.getNumSamples() > 0)
+                                                           : -std::numeric_limits<float>::infinity();
+        if (nonFinite && buffer.getNumSamples() > 0)
             buffer.setSample (0, (int) (random() % (unsigned) buffer.getNumSamples()), bad);
     }
 

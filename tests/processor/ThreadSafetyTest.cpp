@@ -68,6 +68,8 @@ TEST (ThreadSafety, ProcessingWhileTheHostWorksOnOtherThreads)
                     if (auto* editor = p.getActiveEditor())
                     {
                         editor->setSize (editor->getWidth() * 3 / 4, editor->getHeight() * 3 / 4);
+                        // As a host's plug-in wrapper closes it: the processor hears first.
+                        p.editorBeingDeleted (editor);
                         delete editor;
                     }
                     return nullptr;

@@ -142,6 +142,10 @@ TEST_F (Render, RejectsBadRequestsWithoutWritingAnything)
         { { in.getFullPathName(), out.getFullPathName(), "--state", in.getFullPathName() }, "not a Korvane state file" },
         { { in.getFullPathName(), file ("out.mp9").getFullPathName() }, "output format" },
         { { in.getFullPathName() }, "give an input and an output file" },
+        { { in.getFullPathName(), out.getFullPathName(), "--bits", "20" }, "--bits must be 16, 24 or 32" },
+        { { in.getFullPathName(), out.getFullPathName(), "--bits", "24.5" }, "--bits must be 16, 24 or 32" },
+        { { in.getFullPathName(), out.getFullPathName(), "--block", "64.5" }, "--block must be a whole number" },
+        { { in.getFullPathName(), out.getFullPathName(), "--block", "0" }, "--block must be a whole number" },
     };
 
     for (const auto& [arguments, message] : cases)

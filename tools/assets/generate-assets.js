@@ -6,6 +6,7 @@
 //   npm ci                             once, in this folder
 //   node generate-assets.js            writes assets/svg/*.svg
 //   node generate-assets.js --report   also lists where every element landed
+//   node generate-assets.js --out DIR  writes into DIR instead, e.g. to compare
 //
 // The output depends only on the layout, the font file and this code: reruns are
 // byte-identical, so a diff of assets/svg shows exactly what a layout change did.
@@ -22,7 +23,10 @@ const { wordmarkPath } = require('./lib/wordmark');
 
 const repoRoot = path.resolve(__dirname, '..', '..');
 const fontFile = path.join(repoRoot, 'assets', 'fonts', 'Nunito-Bold.ttf');
-const outputDir = path.join(repoRoot, 'assets', 'svg');
+const outIndex = process.argv.indexOf('--out');
+const outputDir = outIndex > 0 && process.argv[outIndex + 1]
+  ? path.resolve(process.argv[outIndex + 1])
+  : path.join(repoRoot, 'assets', 'svg');
 
 const { colours } = layout;
 const report = [];

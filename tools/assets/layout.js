@@ -110,7 +110,10 @@ const mainBackground = {
     ],
   },
   productName: { text: 'KORVANE', size: 32.5, tracking: 0.04, at: [724.7, 281.65], angle: -32.5, outline: 1.1 },
-  subtitle: { text: 'ONDREL', size: 16.5, tracking: 0.3, at: [797, 340], angle: -25 },
+  // Under the name, rising with the wave, as long as the design asks (about 749 to 860
+  // across) and as high as the lowest wave band lets it: its letters keep about 1.6
+  // units of clear panel from the band's outline.
+  subtitle: { text: 'ONDREL', size: 19.5, tracking: 0.4, at: [804.2, 337.4], angle: -25 },
 };
 
 const popup = {

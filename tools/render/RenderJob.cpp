@@ -3,6 +3,7 @@
 #include "RenderPlot.h"
 
 #include "KorvaneAudioProcessor.h"
+#include "ParameterText.h"
 
 #include <cmath>
 #include <iostream>
@@ -14,71 +15,6 @@ namespace
     // last echo out.
     constexpr double tailSeconds = 0.05;
     constexpr double progressAboveSeconds = 5.0;
-
-    juce::String describeRange (const juce::RangedAudioParameter& parameter)
-    {
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-            return "one of: " + choice->choices.joinIntoString (", ");
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-            return "On or Off";
-        const auto& range = parameter.getNormalisableRange();
-        return juce::String (range.start, 2) + " to " + juce::String (range.end, 2) + " in steps of "
-             + juce::String (range.interval, 2);
-    }
-
-    std::optional<double> readNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        if (utf8.empty())
-            return std::nullopt;
-        char* end = nullptr;
-        const double value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
-
-    /** Turns a value as the host shows it into the parameter's normalised value. */
-    std::optional<float> normalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text,
-                                          juce::String& error)
-    {
-        const auto name = parameter.getParameterID();
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        {
-            const int index = choice->choices.indexOf (text.trim());
-            if (index < 0)
-            {
-                error = "'" + text + "' is not a choice of " + name + " (" + describeRange (parameter) + ")";
-                return std::nullopt;
-            }
-            return parameter.convertTo0to1 ((float) index);
-        }
-
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        {
-            const auto word = text.trim().toLowerCase();
-            if (word == "on" || word == "true" || word == "1")
-                return 1.0f;
-            if (word == "off" || word == "false" || word == "0")
-                return 0.0f;
-            error = "'" + text + "' is not a value of " + name + " (On or Off)";
-            return std::nullopt;
-        }
-
-        const auto& range = parameter.getNormalisableRange();
-        const auto number = readNumber (text);
-        if (! number)
-        {
-            error = "'" + text + "' is not a number, for " + name;
-            return std::nullopt;
-        }
-        if (*number < range.start || *number > range.end)
-        {
-            error = "the value " + text + " of " + name + " is out of range (" + describeRange (parameter) + ")";
-            return std::nullopt;
-        }
-        return parameter.convertTo0to1 ((float) *number);
-    }
 
     /** A transport that plays from the start of the file at a fixed tempo. */
     class RenderPlayHead : public juce::AudioPlayHead
@@ -129,6 +65,15 @@ namespace
         bool visible;
         int lastPercent = -1;
     };
+
+    /** The number as an int, if it is a whole number that an int holds. */
+    std::optional<int> wholeNumber (std::optional<double> number)
+    {
+        constexpr double limit = 1 << 30;
+        if (! number || ! std::isfinite (*number) || std::abs (*number) > limit || std::floor (*number) < *number)
+            return std::nullopt;
+        return (int) *number;
+    }
 
     int chooseBitDepth (juce::AudioFormat& format, int wanted)
     {
@@ -184,7 +129,7 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
         {
             if (! next (value))
                 return { std::nullopt, argument + " needs a number" };
-            const auto number = readNumber (value);
+            const auto number = parameterText::readNumber (value);
             if (argument == "--bpm")
             {
                 if (! number || *number <= 0.0 || *number > 999.0)
@@ -193,15 +138,17 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
             }
             else if (argument == "--block")
             {
-                if (! number || *number < 1.0 || *number > 65536.0 || *number != std::floor (*number))
+                const auto whole = wholeNumber (number);
+                if (! whole || *whole < 1 || *whole > 65536)
                     return { std::nullopt, "--block must be a whole number from 1 to 65536" };
-                options.blockSize = (int) *number;
+                options.blockSize = *whole;
             }
             else
             {
-                if (! number || (*number != 16.0 && *number != 24.0 && *number != 32.0))
+                const auto whole = wholeNumber (number);
+                if (! whole || (*whole != 16 && *whole != 24 && *whole != 32))
                     return { std::nullopt, "--bits must be 16, 24 or 32" };
-                options.bitDepth = (int) *number;
+                options.bitDepth = *whole;
             }
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
@@ -246,11 +193,11 @@ juce::String renderHelpText()
          << "values are applied after it. The host transport plays from the start at --bpm.\n\n"
          << "Parameters (values as a host shows them, e.g. --set MAINLag=0.8 --set TONESlope=\"24 dB/oct\"):\n";
 
-    for (auto* p : processor.getParameters())
+    for (const auto& definition : vobrak::engine::parameterTable)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
-        text << "  " << parameter->getParameterID().paddedRight (' ', 14) << parameter->getName (100).paddedRight (' ', 16)
-             << describeRange (*parameter) << "; default " << parameter->getCurrentValueAsText() << "\n";
+        auto* parameter = processor.parameters.getParameter (definition.id);
+        text << "  " << juce::String (definition.id).paddedRight (' ', 14) << juce::String (definition.name).paddedRight (' ', 16)
+             << parameterText::describeRange (definition) << "; default " << parameter->getCurrentValueAsText() << "\n";
     }
     return text;
 }
@@ -299,14 +246,15 @@ juce::String runRender (const RenderOptions& options)
 
     for (const auto& id : options.settingOrder)
     {
-        auto* parameter = processor->parameters.getParameter (id);
-        if (parameter == nullptr)
+        const auto* definition = parameterText::findDefinition (id);
+        if (definition == nullptr)
             return "unknown parameter ID '" + id + "' (korvane-render --help lists them)";
         juce::String error;
-        const auto value = normalisedValue (*parameter, options.settings[id], error);
+        const auto value = parameterText::plainValue (*definition, options.settings[id], error);
         if (! value)
             return error;
-        parameter->setValueNotifyingHost (*value);
+        auto* parameter = processor->parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
     }
 
     const double rate = reader->sampleRate;

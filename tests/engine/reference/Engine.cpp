@@ -141,7 +141,7 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     outputGainSmoother.setTarget (lookup (levelCurve, p.outputLevel));
     colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColor));
 
-    lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoPhase));
+    lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoWidth));
     randomModulator.setTargets (lookup (rndSpeedCurve, p.rndSpeed), lookup (rndShapeCurve, p.rndShape),
                                 bounceQ (p.rndBounce >= 0.5f));
 
