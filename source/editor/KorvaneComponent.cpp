@@ -2,7 +2,11 @@
 
 #include "Assets.h"
 #include "KorvaneAudioProcessor.h"
+#include "ParameterBinding.h"
 #include "ParameterIds.h"
+
+#include <algorithm>
+#include <utility>
 
 #if __has_include(<KorvaneBuildInfo.h>)
  #include <KorvaneBuildInfo.h>
@@ -20,6 +24,51 @@ namespace
     {
         return value > 1.0f ? 1.0f : (value > 0.0f ? value : 0.0f);
     }
+
+    /** Walks a list fixed when it is made. A component not on it, such as the main panel
+        itself when it holds the focus, steps to the first entry or back to the last; past
+        either end JUCE wraps round through getAllComponents. */
+    class ListTraverser : public juce::ComponentTraverser
+    {
+    public:
+        explicit ListTraverser (std::vector<juce::Component*> componentsInOrder)
+            : components (std::move (componentsInOrder))
+        {
+        }
+
+        juce::Component* getDefaultComponent (juce::Component*) override
+        {
+            return components.empty() ? nullptr : components.front();
+        }
+
+        juce::Component* getNextComponent (juce::Component* current) override
+        {
+            const auto found = std::find (components.begin(), components.end(), current);
+
+            if (found == components.end())
+                return getDefaultComponent (nullptr);
+
+            return std::next (found) == components.end() ? nullptr : *std::next (found);
+        }
+
+        juce::Component* getPreviousComponent (juce::Component* current) override
+        {
+            const auto found = std::find (components.begin(), components.end(), current);
+
+            if (found == components.end())
+                return components.empty() ? nullptr : components.back();
+
+            return found == components.begin() ? nullptr : *std::prev (found);
+        }
+
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override
+        {
+            return components;
+        }
+
+    private:
+        std::vector<juce::Component*> components;
+    };
 }
 
 KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
@@ -43,7 +92,7 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
 
     // After setupKnob, so that the parameter's range and value replace the provisional ones.
     for (auto& knob : knobTable)
-        knob.attachment = std::make_unique<SliderAttachment> (processor.parameters, knob.parameterId, knob.slider);
+        knob.attachment = bindToParameter<SliderAttachment> (processor.parameters, knob.parameterId, knob.slider);
 
     for (auto* led : { &lfoLed, &rndLed, &envLed, &mainLed })
     {
@@ -51,6 +100,11 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
         led->offColour = meterOffColour;
         led->onColour = meterOnColour;
         led->rimSize = 5.0f;
+
+        // Thirty changes a second of a level that the sound already tells: a screen reader
+        // would only chatter.
+        led->setAccessible (false);
+
         addAndMakeVisible (*led);
     }
 
@@ -58,7 +112,6 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
 
     vButtonLookAndFeel.colour = accentColour;
 
-    hiddenPanelButton.onClick = [this] { hiddenPanel.setVisible (true); };
     hiddenPanelButton.setLookAndFeel (&vButtonLookAndFeel);
     hiddenPanelButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (hiddenPanelButton);
@@ -68,7 +121,6 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     logoButtonLookAndFeel.normalDrawable = assets::createDrawable (assets::logoSvg);
     logoButtonLookAndFeel.hoverDrawable = assets::createDrawable (assets::logoHoverSvg);
 
-    logoButton.onClick = [this] { infoPanel.setVisible (true); };
     logoButton.setLookAndFeel (&logoButtonLookAndFeel);
     logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (logoButton);
@@ -82,6 +134,49 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     addChildComponent (infoPanel);
 
     background = assets::createDrawable (assets::mainBackgroundSvg);
+
+    // Each panel opens by its button and closes by its own, here rather than in the
+    // panels, so that a keyboard user's focus can follow: into the panel as it opens,
+    // back to the button as it closes.
+    for (size_t i = 0; i < panels().size(); ++i)
+    {
+        auto panel = panels()[i];
+        panel.opener.setTitle (panel.name);
+        panel.opener.setDescription (panel.contents);
+        panel.closer.setTitle (panel.closeName);
+
+        panel.opener.onClick = [this, i]
+        {
+            auto clicked = panels()[i];
+            clicked.sheet.isVisible() ? closePanel (clicked) : openPanel (clicked);
+        };
+
+        panel.closer.onClick = [this, i]
+        {
+            auto clicked = panels()[i];
+            closePanel (clicked);
+        };
+    }
+
+    // The panel takes the focus itself, drawing nothing, when the host's window gets it
+    // and whenever the mouse presses anywhere in it: the window then has the keyboard, and
+    // the first Tab reaches the first control. A click never gives a control the focus,
+    // so the focus look only ever follows the keyboard.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
+
+    for (auto* control : readingOrder())
+    {
+        if (dynamic_cast<juce::Label*> (control) != nullptr)
+            continue;
+
+        control->setWantsKeyboardFocus (true);
+        control->setMouseClickGrabsKeyboardFocus (false);
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            slider->addKeyListener (&sliderKeys);
+    }
 }
 
 KorvaneComponent::~KorvaneComponent() = default;
@@ -110,6 +205,167 @@ std::array<KorvaneComponent::Knob, 16> KorvaneComponent::knobs()
         { mainMixSlider,      mainMixAttachment,      id::mainMix,      design::knobs::mainMix, true },
         { mainLagSlider,      mainLagAttachment,      id::mainLag,      design::knobs::mainLag, true },
     } };
+}
+
+std::array<KorvaneComponent::Panel, 2> KorvaneComponent::panels()
+{
+    return { {
+        { hiddenPanel, hiddenPanelButton, hiddenPanel.closeButton,
+          "Levels, tone and switches", "Close levels, tone and switches",
+          "Input and output level, tone frequency and resonance, and the LFO sync, RND sync, "
+          "RND bounce, TONE pre and TONE dry switches" },
+        { infoPanel, logoButton, infoPanel.closeButton,
+          "Product information", "Close product information",
+          "Product name, version, build, web address and e-mail address" },
+    } };
+}
+
+void KorvaneComponent::openPanel (Panel& panel)
+{
+    // Only a keyboard user is on the button; a mouse user's focus stays where it was.
+    const auto focusWasOnOpener = panel.opener.hasKeyboardFocus (false);
+
+    panel.sheet.setVisible (true);
+
+    if (! focusWasOnOpener)
+        return;
+
+    for (auto* control : reachableInReadingOrder (true))
+    {
+        if (panel.sheet.isParentOf (control))
+        {
+            control->grabKeyboardFocus();
+            return;
+        }
+    }
+}
+
+void KorvaneComponent::closePanel (Panel& panel)
+{
+    const auto focusWasInside = panel.sheet.hasKeyboardFocus (true);
+
+    panel.sheet.setVisible (false);
+
+    if (focusWasInside)
+        panel.opener.grabKeyboardFocus();
+}
+
+std::vector<juce::Component*> KorvaneComponent::readingOrder()
+{
+    std::vector<juce::Component*> order;
+
+    // The knobs' member order is already the sections' order: LFO, RND, ENV, TONE, MOD
+    // and MAIN, each from top to bottom, with the two knobs of a speed pair side by side
+    // (only one of them is ever shown).
+    for (auto& knob : knobs())
+        order.push_back (&knob.slider);
+
+    auto& popUp = hiddenPanel;
+    auto& info = infoPanel;
+
+    for (juce::Component* c : { (juce::Component*) &hiddenPanelButton,
+                                (juce::Component*) &popUp.closeButton,
+                                (juce::Component*) &popUp.inputLevelSlider, (juce::Component*) &popUp.outputLevelSlider,
+                                (juce::Component*) &popUp.toneFreqSlider, (juce::Component*) &popUp.toneQSlider,
+                                (juce::Component*) &popUp.lfoSyncButton, (juce::Component*) &popUp.rndSyncButton,
+                                (juce::Component*) &popUp.rndBounceButton, (juce::Component*) &popUp.tonePreButton,
+                                (juce::Component*) &popUp.toneDryButton,
+                                (juce::Component*) &logoButton,
+                                // The sheet's texts are read from its top left; the three
+                                // left labels stay empty and are not read at all.
+                                (juce::Component*) &info.productLabel, (juce::Component*) &info.webLabel,
+                                (juce::Component*) &info.mailLabel, (juce::Component*) &info.versionLabel,
+                                (juce::Component*) &info.buildLabel, (juce::Component*) &info.closeButton })
+        order.push_back (c);
+
+    return order;
+}
+
+bool KorvaneComponent::isReachable (const juce::Component& c)
+{
+    // The child of this panel that holds c: c itself, or the pop-up panel or the sheet.
+    auto* child = &c;
+
+    for (; child != nullptr && child->getParentComponent() != this; child = child->getParentComponent())
+        if (! child->isVisible())
+            return false;
+
+    if (child == nullptr || ! child->isVisible())
+        return false;
+
+    const auto area = getLocalArea (&c, c.getLocalBounds());
+
+    for (auto& panel : panels())
+        if (&panel.sheet != child
+              && panel.sheet.isVisible()
+              && getIndexOfChildComponent (&panel.sheet) > getIndexOfChildComponent (child)
+              && panel.sheet.getBounds().intersects (area))
+            return false;
+
+    return true;
+}
+
+std::vector<juce::Component*> KorvaneComponent::reachableInReadingOrder (bool onlyKeyboardFocusable)
+{
+    auto order = readingOrder();
+
+    order.erase (std::remove_if (order.begin(), order.end(), [&] (juce::Component* c)
+                 {
+                     return ! isReachable (*c) || (onlyKeyboardFocusable && ! c->getWantsKeyboardFocus());
+                 }),
+                 order.end());
+
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> KorvaneComponent::createFocusTraverser()
+{
+    return std::make_unique<ListTraverser> (reachableInReadingOrder (false));
+}
+
+std::unique_ptr<juce::ComponentTraverser> KorvaneComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ListTraverser> (reachableInReadingOrder (true));
+}
+
+bool KorvaneComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        auto all = panels();
+
+        for (auto panel = all.rbegin(); panel != all.rend(); ++panel)
+        {
+            if (panel->sheet.isVisible())
+            {
+                closePanel (*panel);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::spaceKey))
+    {
+        auto* focused = getCurrentlyFocusedComponent();
+
+        if (auto* button = dynamic_cast<juce::Button*> (focused); button != nullptr && isParentOf (button))
+        {
+            button->triggerClick();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void KorvaneComponent::mouseDown (const juce::MouseEvent&)
+{
+    grabKeyboardFocus();
 }
 
 void KorvaneComponent::setupKnob (juce::Slider& slider, juce::LookAndFeel& look)

@@ -9,10 +9,13 @@
 #include "InfoPanelLookAndFeel.h"
 #include "LogoButtonLookAndFeel.h"
 #include "MeterLED.h"
+#include "PanelButton.h"
+#include "SliderKeys.h"
 #include "VButtonLookAndFeel.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class KorvaneAudioProcessor;
 
@@ -21,6 +24,10 @@ class KorvaneAudioProcessor;
     modulators and the input, and the two buttons that open the pop-up panel and the
     information sheet. The editor frame zooms it with a transform, so nothing here ever
     depends on the window's size.
+
+    It is also what a keyboard or a screen reader walks through: every control, the
+    pop-up panel's included, in the order the sections are drawn, leaving out whatever
+    is hidden or lies under an open panel.
 */
 class KorvaneComponent : public juce::Component,
                          public juce::Timer
@@ -34,6 +41,18 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** Space presses the focused button (Return already does); Escape closes the panel
+        on top. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** A press anywhere, on a control too, gives the focus to the panel itself. */
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** Tab and Shift-Tab, and a screen reader's walk, follow the reading order of the
+        controls that can be reached now. */
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** Copies the engine's four meter values into the lamps. */
     void timerCallback() override;
@@ -57,10 +76,13 @@ private:
     vobrak::gui::VButtonLookAndFeel vButtonLookAndFeel { true };
     vobrak::gui::LogoButtonLookAndFeel logoButtonLookAndFeel;
 
+    // Like the looks, it outlives the sliders that it listens to.
+    vobrak::gui::SliderKeys sliderKeys;
+
 public:
     // The controls are the panel's surface, public so that tests can drive them as a user would.
-    juce::TextButton hiddenPanelButton;
-    juce::TextButton logoButton;
+    vobrak::gui::PanelButton hiddenPanelButton { hiddenPanel };
+    vobrak::gui::PanelButton logoButton { infoPanel };
 
     juce::Slider lfoSpeedSlider, lfoSyncSpeedSlider, lfoShapeSlider, lfoPhaseSlider,
                  rndSpeedSlider, rndSyncSpeedSlider, rndShapeSlider, rndEnvToSlider,
@@ -103,6 +125,32 @@ private:
     std::array<Knob, 16> knobs();
 
     void setupKnob (juce::Slider&, juce::LookAndFeel&);
+
+    struct Panel
+    {
+        juce::Component& sheet;
+        vobrak::gui::PanelButton& opener;
+        juce::Button& closer;
+        const char* name;
+        const char* closeName;
+        const char* contents;
+    };
+
+    /** The two panels from bottom to top, each with the buttons that open and close it. */
+    std::array<Panel, 2> panels();
+
+    void openPanel (Panel&);
+    void closePanel (Panel&);
+
+    /** Every control and text that the keyboard or a screen reader can visit, in reading
+        order: section by section as the background draws them, left to right, each from
+        top to bottom, the pop-up panel after the chevron that opens it, the logo last. */
+    std::vector<juce::Component*> readingOrder();
+
+    /** Shown, and not under an open panel that is stacked above it. */
+    bool isReachable (const juce::Component&);
+
+    std::vector<juce::Component*> reachableInReadingOrder (bool onlyKeyboardFocusable);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorvaneComponent)
 };

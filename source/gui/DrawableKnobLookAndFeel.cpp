@@ -19,8 +19,9 @@ namespace vobrak::gui
             knobDrawable->draw (g, 1.0f, juce::AffineTransform());
         }
 
-        // Kept while a drag wanders off the knob, so the user still sees what they hold.
-        if (slider.isMouseOver() || isPressed (slider))
+        // Kept while a drag wanders off the knob, so the user still sees what they hold,
+        // and worn by the knob that has the keyboard focus.
+        if (slider.isMouseOver() || isPressed (slider) || isFocused (slider))
         {
             g.setColour (hoverTint());
             g.fillEllipse (0.0f, 0.0f, (float) width, (float) height);

@@ -1,6 +1,7 @@
 #include "HiddenPanel.h"
 
 #include "Assets.h"
+#include "ParameterBinding.h"
 #include "ParameterIds.h"
 
 #include <utility>
@@ -58,18 +59,19 @@ HiddenPanel::~HiddenPanel() = default;
 
 void HiddenPanel::attachControls()
 {
+    using vobrak::gui::bindToParameter;
     auto& tree = parameterTree;
 
-    inputLevelAttachment  = std::make_unique<SliderAttachment> (tree, ParameterIds::inputLevel, inputLevelSlider);
-    outputLevelAttachment = std::make_unique<SliderAttachment> (tree, ParameterIds::outputLevel, outputLevelSlider);
-    toneFreqAttachment    = std::make_unique<SliderAttachment> (tree, ParameterIds::toneFreq, toneFreqSlider);
-    toneQAttachment       = std::make_unique<SliderAttachment> (tree, ParameterIds::toneQ, toneQSlider);
+    inputLevelAttachment  = bindToParameter<SliderAttachment> (tree, ParameterIds::inputLevel, inputLevelSlider);
+    outputLevelAttachment = bindToParameter<SliderAttachment> (tree, ParameterIds::outputLevel, outputLevelSlider);
+    toneFreqAttachment    = bindToParameter<SliderAttachment> (tree, ParameterIds::toneFreq, toneFreqSlider);
+    toneQAttachment       = bindToParameter<SliderAttachment> (tree, ParameterIds::toneQ, toneQSlider);
 
-    lfoSyncAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::lfoSync, lfoSyncButton);
-    rndSyncAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::rndSync, rndSyncButton);
-    rndBounceAttachment = std::make_unique<ButtonAttachment> (tree, ParameterIds::rndBounce, rndBounceButton);
-    tonePreAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::tonePre, tonePreButton);
-    toneDryAttachment   = std::make_unique<ButtonAttachment> (tree, ParameterIds::toneDry, toneDryButton);
+    lfoSyncAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::lfoSync, lfoSyncButton);
+    rndSyncAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::rndSync, rndSyncButton);
+    rndBounceAttachment = bindToParameter<ButtonAttachment> (tree, ParameterIds::rndBounce, rndBounceButton);
+    tonePreAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::tonePre, tonePreButton);
+    toneDryAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::toneDry, toneDryButton);
 }
 
 void HiddenPanel::setupSlider (juce::Slider& slider, juce::Slider::SliderStyle style,
@@ -86,16 +88,18 @@ void HiddenPanel::setupSlider (juce::Slider& slider, juce::Slider::SliderStyle s
 
 void HiddenPanel::showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Slider& syncSpeed)
 {
-    if (syncOn)
-    {
-        freeSpeed.setVisible (false);
-        syncSpeed.setVisible (true);
-    }
-    else
-    {
-        freeSpeed.setVisible (true);
-        syncSpeed.setVisible (false);
-    }
+    auto& shown = syncOn ? syncSpeed : freeSpeed;
+    auto& hidden = syncOn ? freeSpeed : syncSpeed;
+
+    // The host can flip the switch while the keyboard is on the knob that goes: the focus
+    // stays in the same place, on the knob that replaces it.
+    const auto focusWasOnOldKnob = hidden.hasKeyboardFocus (false);
+
+    hidden.setVisible (false);
+    shown.setVisible (true);
+
+    if (focusWasOnOldKnob)
+        shown.grabKeyboardFocus();
 }
 
 void HiddenPanel::paint (juce::Graphics& g)

@@ -41,7 +41,7 @@ namespace vobrak::gui
         const auto thumbY = t + ((float) h - radius - 2.0f * t) * u;
         g.fillEllipse ((float) (x + width / 2) - radius, thumbY + t / 8.0f - radius, 2.0f * radius, 2.0f * radius);
 
-        if (slider.isMouseOver() || isPressed (slider))
+        if (slider.isMouseOver() || isPressed (slider) || isFocused (slider))
         {
             juce::Path capsule;
             capsule.addEllipse (0.0f, 0.0f, (float) w, (float) w);

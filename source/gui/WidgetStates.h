@@ -12,6 +12,11 @@ namespace vobrak::gui
         the pointer when a drag leaves the control or a click is held. */
     inline bool isPressed (const juce::Component& c)    { return c.isMouseButtonDown(); }
 
+    /** Keyboard focus wears the hover look: the design has no other way to say "this one".
+        The editor's controls never take the focus from a mouse click, so a mouse user sees
+        nothing new. */
+    inline bool isFocused (const juce::Component& c)    { return c.hasKeyboardFocus (false); }
+
     /** Hover is only ever shown when not pressed, so a held control reads as pushed in. */
-    inline bool isHovered (const juce::Component& c)    { return c.isMouseOver() && ! isPressed (c); }
+    inline bool isHovered (const juce::Component& c)    { return (c.isMouseOver() || isFocused (c)) && ! isPressed (c); }
 }
