@@ -20,6 +20,17 @@ namespace
     constexpr float infinity = std::numeric_limits<float>::infinity();
     constexpr int tonePreLatency = 4;
 
+    // The engine never runs below this rate: slower hosts have each sample repeated.
+    constexpr float minimumEngineRate = 44100.0f;
+    // The tone filter runs at twice the engine rate while that is below this.
+    constexpr float oversamplingBelowRate = 88200.0f;
+    constexpr float meterCutoffHz = 20.0f;
+    constexpr float dcBlockerCutoffHz = 8.0f;
+    // Keeps the envelope's rate finite at the shortest time.
+    constexpr float envelopeTimeFloor = 0.00001f;
+    // ENVSens at full turn amplifies the input twelvefold before it is followed.
+    constexpr float envelopeSensitivityRange = 12.0f;
+
     float onePoleCoefficient (float cutoffHz, float rate) noexcept
     {
         return std::clamp (1.0f - std::exp (-twoPi * cutoffHz / rate), 0.0f, 1.0f);
@@ -72,8 +83,8 @@ void Engine::prepare (double sampleRate)
 {
     // Some hosts prepare at 0 Hz (or worse) before they know their rate; the
     // engine then assumes the rate it would have before any preparation.
-    hostRate = std::isfinite (sampleRate) && sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
-    baseFactor = std::max (1, (int) std::ceil (44100.0f / hostRate));
+    hostRate = std::isfinite (sampleRate) && sampleRate > 0.0 ? (float) sampleRate : minimumEngineRate;
+    baseFactor = std::max (1, (int) std::ceil (minimumEngineRate / hostRate));
     engineRate = (float) baseFactor * hostRate;
 
     for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
@@ -81,14 +92,14 @@ void Engine::prepare (double sampleRate)
                             &outputGainSmoother, &colourGainSmoother })
         smoother->prepare (engineRate);
 
-    meterCoefficient = onePoleCoefficient (20.0f, engineRate);
-    dcCoefficient = onePoleCoefficient (8.0f, engineRate);
+    meterCoefficient = onePoleCoefficient (meterCutoffHz, engineRate);
+    dcCoefficient = onePoleCoefficient (dcBlockerCutoffHz, engineRate);
 
     envelopeFollower.prepare (engineRate);
     randomModulator.prepare (engineRate);
     lfo.prepare (engineRate);
 
-    oversamplingFactor = (std::uint64_t) std::ceil (88200.0f / engineRate);
+    oversamplingFactor = (std::uint64_t) std::ceil (oversamplingBelowRate / engineRate);
     oversampledRate = (float) oversamplingFactor * engineRate;
     toneFilter.prepare (engineRate, oversamplingFactor);
 
@@ -153,8 +164,8 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     randomModulator.setTargets (lookup (rndSpeedCurve, p.rndSpeed), lookup (rndShapeCurve, p.rndShape),
                                 bounceQ (p.rndBounce));
 
-    const float envelopeRate = 1.0f / (lookup (envTimeCurve, p.envSpeed) + 0.00001f);
-    envelopeFollower.setTargets (envelopeRate, 12.0f * p.envSens);
+    const float envelopeRate = 1.0f / (lookup (envTimeCurve, p.envSpeed) + envelopeTimeFloor);
+    envelopeFollower.setTargets (envelopeRate, envelopeSensitivityRange * p.envSens);
 
     lag.setTargets (p.toneDry ? 1.0f - p.mainMix : 0.0f, p.mainMix);
 
