@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
     struct Result
@@ -155,6 +159,72 @@ TEST_F (Render, RejectsBadRequestsWithoutWritingAnything)
         EXPECT_TRUE (result.output.contains (message)) << result.output;
         EXPECT_FALSE (out.exists()) << message;
     }
+}
+
+// A render onto its own input would replace the recording with the processed copy;
+// the same file reached through a link or another name counts as the input too.
+TEST_F (Render, NeverWritesOverItsInput)
+{
+    const auto in = file ("song.wav");
+    writeAudio (in, testSignal (2, 4800, 48000.0), 48000.0, 16);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (in.loadFileAsData (original));
+
+    const auto symbolic = file ("link.wav"), hard = file ("other-name.wav");
+    ASSERT_TRUE (in.createSymbolicLink (symbolic, true));
+    ASSERT_EQ (::link (in.getFullPathName().toRawUTF8(), hard.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& target : { in.getFullPathName(), folder.getFullPathName() + "/./song.wav",
+                                symbolic.getFullPathName(), hard.getFullPathName() })
+    {
+        for (const auto& arguments : { juce::StringArray { in.getFullPathName(), target },
+                                       juce::StringArray { in.getFullPathName(), file ("out.wav").getFullPathName(), "--plot", target } })
+        {
+            const auto result = render (arguments);
+            EXPECT_NE (result.exitCode, 0) << target;
+            EXPECT_TRUE (result.output.contains ("will not write over the input file")) << result.output;
+        }
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (in.loadFileAsData (after));
+    EXPECT_TRUE (after == original);
+    EXPECT_FALSE (file ("out.wav").exists());
+}
+
+// The output is written beside its place and moved there only when complete: a render
+// whose writing fails half-way (here the disk "fills up": the renderer may write no
+// more than 64 kB to any file) leaves the earlier file as it was, and nothing else.
+TEST_F (Render, AFailedWriteKeepsTheEarlierOutputAndLeavesNoPartFile)
+{
+    const auto in = file ("in.wav"), out = file ("out.wav");
+    writeAudio (in, testSignal (2, 48000, 48000.0), 48000.0, 16);
+    ASSERT_TRUE (out.replaceWithText ("an earlier render"));
+
+    Result result;
+    {
+        // Limits and ignored signals pass on to the renderer: past the limit its writes
+        // fail as on a full disk, instead of the signal ending it.
+        rlimit previous {};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        result = render ({ in.getFullPathName(), out.getFullPathName() });
+        std::signal (SIGXFSZ, previousHandler);
+        setrlimit (RLIMIT_FSIZE, &previous);
+    }
+
+    EXPECT_NE (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+    EXPECT_EQ (out.loadFileAsString(), "an earlier render");
+
+    juce::StringArray left;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        left.add (entry.getFileName());
+    left.sort (false);
+    EXPECT_EQ (left.joinIntoString (" "), "in.wav out.wav");
 }
 
 TEST_F (Render, SavedStateReproducesARun)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <iostream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -202,138 +204,240 @@ juce::String renderHelpText()
     return text;
 }
 
+namespace
+{
+    /** Either a value or the reason there is none. */
+    template <typename T>
+    struct Step
+    {
+        T value {};
+        juce::String error;
+    };
+
+    /** Whether two paths name one file: the same path, a link to it, or another name of it. */
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat first {}, second {};
+        if (stat (a.getFullPathName().toRawUTF8(), &first) != 0 || stat (b.getFullPathName().toRawUTF8(), &second) != 0)
+            return false;
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+
+    /** Writes a file through a temporary one beside it, which replaces the file only once
+        it is complete: a failed write leaves whatever was there before. */
+    juce::String writeFileSafely (const juce::File& file, const juce::String& what,
+                                  const std::function<juce::String (const juce::File&)>& write)
+    {
+        juce::TemporaryFile temporary (file);
+        const auto error = write (temporary.getFile());
+        if (error.isNotEmpty())
+            return error;
+        if (! temporary.overwriteTargetFileWithTemporary())
+            return "cannot write " + what + " " + file.getFullPathName();
+        return {};
+    }
+
+    /** The input's reader, once it is known to be audio that can be processed. */
+    Step<std::unique_ptr<juce::AudioFormatReader>> openInput (juce::AudioFormatManager& formats, const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return { nullptr, "cannot find the input file " + file.getFullPathName() };
+
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+            return { nullptr, "cannot read " + file.getFullPathName() + " as WAV, AIFF or FLAC audio" };
+
+        const int channels = (int) reader->numChannels;
+        if (channels < 1 || channels > 2)
+            return { nullptr, "only mono and stereo files can be processed, this one has " + juce::String (channels) + " channels" };
+        if (reader->sampleRate <= 0.0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
+            return { nullptr, "the input file's sample rate or length cannot be processed" };
+        return { std::move (reader), {} };
+    }
+
+    /** The output's format, and a refusal to write over the input. */
+    Step<juce::AudioFormat*> chooseOutput (juce::AudioFormatManager& formats, const RenderOptions& options)
+    {
+        // Rendering a file onto itself would replace the recording with its processed copy.
+        for (const auto& written : { options.output, options.stateOut, options.plot })
+            if (written != juce::File() && isSameFile (written, options.input))
+                return { nullptr, "will not write over the input file " + options.input.getFullPathName()
+                                      + " (" + written.getFullPathName() + " is the same file)" };
+
+        auto* format = formats.findFormatForFileExtension (options.output.getFileExtension());
+        if (format == nullptr)
+            return { nullptr, "cannot tell the output format from '" + options.output.getFileName() + "' (use .wav, .aiff or .flac)" };
+        return { format, {} };
+    }
+
+    /** The processor for the input's channels, with the stored state and the settings
+        applied in that order. */
+    Step<std::unique_ptr<KorvaneAudioProcessor>> configureProcessor (const RenderOptions& options, int channels)
+    {
+        auto processor = std::make_unique<KorvaneAudioProcessor>();
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        if (! processor->setBusesLayout (layout))
+            return { nullptr, "the processor refused a " + set.getDescription() + " layout" };
+
+        if (options.stateIn != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (! options.stateIn.loadFileAsData (state))
+                return { nullptr, "cannot read the state file " + options.stateIn.getFullPathName() };
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            if (xml == nullptr || ! xml->hasTagName (processor->parameters.state.getType()))
+                return { nullptr, options.stateIn.getFullPathName() + " is not a Korvane state file" };
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        for (const auto& id : options.settingOrder)
+        {
+            const auto* definition = parameterText::findDefinition (id);
+            if (definition == nullptr)
+                return { nullptr, "unknown parameter ID '" + id + "' (korvane-render --help lists them)" };
+            juce::String error;
+            const auto value = parameterText::plainValue (*definition, options.settings[id], error);
+            if (! value)
+                return { nullptr, error };
+            auto* parameter = processor->parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+        }
+        return { std::move (processor), {} };
+    }
+
+    struct Rendered
+    {
+        juce::AudioBuffer<float> audio;    // as long as the input plus the tail, latency removed
+        std::vector<float> delayTimesMs;   // the lag's delay time at every output sample
+    };
+
+    /** Runs the input and the tail through the processor in host-sized blocks, with a
+        transport that plays from the start, and drops the plug-in's latency. */
+    Rendered process (KorvaneAudioProcessor& processor, const juce::AudioBuffer<float>& input, double rate,
+                      const RenderOptions& options)
+    {
+        const int channels = input.getNumChannels();
+        const int inputLength = input.getNumSamples();
+        RenderPlayHead playHead (options.bpm, rate);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (rate, options.blockSize);
+        const int latency = processor.getLatencySamples();
+        const int outputLength = inputLength + (int) std::ceil (tailSeconds * rate);
+
+        Rendered rendered { juce::AudioBuffer<float> (channels, outputLength), {} };
+        juce::AudioBuffer<float> block (channels, options.blockSize);
+        juce::MidiBuffer midi;
+        ProgressBar progress (inputLength / rate > progressAboveSeconds && isatty (STDERR_FILENO));
+
+        // The output runs `latency` samples behind: feed that much more and drop the start.
+        const int totalToProcess = outputLength + latency;
+        for (int start = 0; start < totalToProcess; start += options.blockSize)
+        {
+            const int n = std::min (options.blockSize, totalToProcess - start);
+            block.setSize (channels, n, false, false, true);
+            block.clear();
+            const int available = juce::jlimit (0, n, inputLength - start);
+            for (int c = 0; c < channels; ++c)
+                if (available > 0)
+                    block.copyFrom (c, 0, input, c, start, available);
+
+            playHead.samplePosition = start;
+            processor.processBlock (block, midi);
+            rendered.delayTimesMs.insert (rendered.delayTimesMs.end(), (size_t) n,
+                                          processor.engine.getLastDelayTime() * 1000.0f);
+
+            const int from = std::max (0, latency - start);
+            for (int c = 0; c < channels; ++c)
+                if (from < n)
+                    rendered.audio.copyFrom (c, start + from - latency, block, c, from, n - from);
+            progress.update ((double) (start + n) / totalToProcess);
+        }
+        processor.setPlayHead (nullptr);
+
+        auto& times = rendered.delayTimesMs;
+        times.erase (times.begin(), times.begin() + (std::ptrdiff_t) std::min ((size_t) latency, times.size()));
+        times.resize ((size_t) outputLength);
+        return rendered;
+    }
+
+    juce::String writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                             double rate, int bitDepth)
+    {
+        return writeFileSafely (file, "the audio file", [&] (const juce::File& temporary) -> juce::String
+        {
+            auto stream = temporary.createOutputStream();
+            if (stream == nullptr)
+                return "cannot write " + file.getFullPathName();
+            auto writer = createAudioWriter (format, std::move (stream), rate, audio.getNumChannels(), bitDepth);
+            if (writer == nullptr)
+                return "cannot write " + juce::String (bitDepth) + "-bit " + format.getFormatName() + " at "
+                     + juce::String (rate) + " Hz";
+            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+                return "cannot write " + file.getFullPathName();
+            return {};
+        });
+    }
+
+    juce::String writeState (KorvaneAudioProcessor& processor, const juce::File& file)
+    {
+        return writeFileSafely (file, "the state file", [&] (const juce::File& temporary) -> juce::String
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            return temporary.replaceWithData (state.getData(), state.getSize())
+                       ? juce::String() : "cannot write the state file " + file.getFullPathName();
+        });
+    }
+
+    juce::String writePlot (const juce::AudioBuffer<float>& input, const Rendered& rendered, double rate, const juce::File& file)
+    {
+        return writeFileSafely (file, "the plot", [&] (const juce::File& temporary) -> juce::String
+        {
+            const auto image = drawRenderPlot (input, rendered.audio, rendered.delayTimesMs, rate);
+            juce::FileOutputStream stream (temporary);
+            return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)
+                       ? juce::String() : "cannot write the plot " + file.getFullPathName();
+        });
+    }
+}
+
 juce::String runRender (const RenderOptions& options)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    if (! options.input.existsAsFile())
-        return "cannot find the input file " + options.input.getFullPathName();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-    if (reader == nullptr)
-        return "cannot read " + options.input.getFullPathName() + " as WAV, AIFF or FLAC audio";
-
-    const int channels = (int) reader->numChannels;
-    if (channels < 1 || channels > 2)
-        return "only mono and stereo files can be processed, this one has " + juce::String (channels) + " channels";
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        return "the input file's sample rate or length cannot be processed";
-
-    auto* outputFormat = formats.findFormatForFileExtension (options.output.getFileExtension());
-    if (outputFormat == nullptr)
-        return "cannot tell the output format from '" + options.output.getFileName() + "' (use .wav, .aiff or .flac)";
-
     // Everything the user asked for is checked before any file is written.
-    auto processor = std::make_unique<KorvaneAudioProcessor>();
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor->setBusesLayout (layout))
-        return "the processor refused a " + set.getDescription() + " layout";
+    auto reader = openInput (formats, options.input);
+    if (reader.error.isNotEmpty())
+        return reader.error;
+    const auto outputFormat = chooseOutput (formats, options);
+    if (outputFormat.error.isNotEmpty())
+        return outputFormat.error;
+    const int channels = (int) reader.value->numChannels;
+    const auto processor = configureProcessor (options, channels);
+    if (processor.error.isNotEmpty())
+        return processor.error;
 
-    if (options.stateIn != juce::File())
-    {
-        juce::MemoryBlock state;
-        if (! options.stateIn.loadFileAsData (state))
-            return "cannot read the state file " + options.stateIn.getFullPathName();
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        if (xml == nullptr || ! xml->hasTagName (processor->parameters.state.getType()))
-            return options.stateIn.getFullPathName() + " is not a Korvane state file";
-        processor->setStateInformation (state.getData(), (int) state.getSize());
-    }
-
-    for (const auto& id : options.settingOrder)
-    {
-        const auto* definition = parameterText::findDefinition (id);
-        if (definition == nullptr)
-            return "unknown parameter ID '" + id + "' (korvane-render --help lists them)";
-        juce::String error;
-        const auto value = parameterText::plainValue (*definition, options.settings[id], error);
-        if (! value)
-            return error;
-        auto* parameter = processor->parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
-    }
-
-    const double rate = reader->sampleRate;
-    const int inputLength = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> input (channels, inputLength);
-    if (! reader->read (&input, 0, inputLength, 0, true, true))
+    const double rate = reader.value->sampleRate;
+    juce::AudioBuffer<float> input (channels, (int) reader.value->lengthInSamples);
+    if (! reader.value->read (&input, 0, input.getNumSamples(), 0, true, true))
         return "cannot read the audio in " + options.input.getFullPathName();
 
-    RenderPlayHead playHead (options.bpm, rate);
-    processor->setPlayHead (&playHead);
-    processor->prepareToPlay (rate, options.blockSize);
-    const int latency = processor->getLatencySamples();
-    const int outputLength = inputLength + (int) std::ceil (tailSeconds * rate);
+    const auto rendered = process (*processor.value, input, rate, options);
 
-    juce::AudioBuffer<float> output (channels, outputLength);
-    juce::AudioBuffer<float> block (channels, options.blockSize);
-    juce::MidiBuffer midi;
-    std::vector<float> delayTimesMs;
-    ProgressBar progress (inputLength / rate > progressAboveSeconds && isatty (STDERR_FILENO));
-
-    // The output runs `latency` samples behind: feed that much more and drop the start.
-    const int totalToProcess = outputLength + latency;
-    for (int start = 0; start < totalToProcess; start += options.blockSize)
-    {
-        const int n = std::min (options.blockSize, totalToProcess - start);
-        block.setSize (channels, n, false, false, true);
-        block.clear();
-        const int available = juce::jlimit (0, n, inputLength - start);
-        for (int c = 0; c < channels; ++c)
-            if (available > 0)
-                block.copyFrom (c, 0, input, c, start, available);
-
-        playHead.samplePosition = start;
-        processor->processBlock (block, midi);
-        delayTimesMs.insert (delayTimesMs.end(), (size_t) n, processor->engine.getLastDelayTime() * 1000.0f);
-
-        const int from = std::max (0, latency - start);
-        for (int c = 0; c < channels; ++c)
-            if (from < n)
-                output.copyFrom (c, start + from - latency, block, c, from, n - from);
-        progress.update ((double) (start + n) / totalToProcess);
-    }
-    processor->setPlayHead (nullptr);
-    delayTimesMs.erase (delayTimesMs.begin(),
-                        delayTimesMs.begin() + (std::ptrdiff_t) std::min ((size_t) latency, delayTimesMs.size()));
-    delayTimesMs.resize ((size_t) outputLength);
-
-    const int bitDepth = chooseBitDepth (*outputFormat, options.bitDepth != 0 ? options.bitDepth : (int) reader->bitsPerSample);
-    juce::TemporaryFile temporary (options.output);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return "cannot write " + options.output.getFullPathName();
-        auto writer = createAudioWriter (*outputFormat, std::move (stream), rate, channels, bitDepth);
-        if (writer == nullptr)
-            return "cannot write " + juce::String (bitDepth) + "-bit " + outputFormat->getFormatName() + " at "
-                 + juce::String (rate) + " Hz";
-        if (! writer->writeFromAudioSampleBuffer (output, 0, outputLength))
-            return "cannot write " + options.output.getFullPathName();
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot write " + options.output.getFullPathName();
-
+    const int bitDepth = chooseBitDepth (*outputFormat.value,
+                                         options.bitDepth != 0 ? options.bitDepth : (int) reader.value->bitsPerSample);
+    if (auto error = writeAudio (*outputFormat.value, options.output, rendered.audio, rate, bitDepth); error.isNotEmpty())
+        return error;
     if (options.stateOut != juce::File())
-    {
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        if (! options.stateOut.replaceWithData (state.getData(), state.getSize()))
-            return "cannot write the state file " + options.stateOut.getFullPathName();
-    }
-
+        if (auto error = writeState (*processor.value, options.stateOut); error.isNotEmpty())
+            return error;
     if (options.plot != juce::File())
-    {
-        const auto image = drawRenderPlot (input, output, delayTimesMs, rate);
-        options.plot.deleteFile();
-        juce::FileOutputStream stream (options.plot);
-        if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
-            return "cannot write the plot " + options.plot.getFullPathName();
-    }
+        if (auto error = writePlot (input, rendered, rate, options.plot); error.isNotEmpty())
+            return error;
     return {};
 }
 

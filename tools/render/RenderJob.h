@@ -29,8 +29,9 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments);
 /** The text of --help, listing every parameter with its range, choices and default. */
 juce::String renderHelpText();
 
-/** Runs the job. Returns an empty string on success, else an error message; on
-    error no output file has been written. */
+/** Runs the job. Returns an empty string on success, else an error message. Nothing
+    is written before every request has been checked, never over the input file, and
+    each file only as a whole: a failed write keeps what was there before. */
 juce::String runRender (const RenderOptions& options);
 
 /** Writes a short generated drum-and-bass-line pattern, so the effect can be heard
