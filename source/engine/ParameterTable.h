@@ -4,7 +4,6 @@
 #include "ParameterIds.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <variant>
@@ -65,7 +64,7 @@ namespace detail
 }
 
 /** The 25 parameters in the order hosts see them. */
-inline constexpr std::array<ParameterDefinition, 25> parameterTable {
+inline constexpr ParameterDefinition parameterTable[] {
     detail::knob (ParameterIds::lfoSpeed, "LFO Speed", 0.2f, &EngineParameters::lfoSpeed),
     detail::choice (ParameterIds::lfoSyncSpeed, "LFO Sync Speed", parameterChoices::divisions, 7, &EngineParameters::lfoSyncSpeed),
     detail::knob (ParameterIds::lfoShape, "LFO Shape", 0.5f, &EngineParameters::lfoShape),
