@@ -173,34 +173,35 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     gainCompensation = toneFilter.getGainCompensation();
 }
 
-Engine::HostSync Engine::readHostSync (const EngineParameters& p, const HostTransport& transport) noexcept
+Engine::ModulatorSync Engine::readHostSync (const EngineParameters& p, const HostTransport& transport) noexcept
 {
-    HostSync sync;
+    ModulatorSync sync;
+    sync.lfo.enabled = p.lfoSync;
+    sync.rnd.enabled = p.rndSync;
     if (! transport.hasPlayHead)
         return sync;
 
     float tempo = lastTempo;
     double beat = 0.0;
+    bool playing = false;
     if (transport.hasPosition)
     {
-        sync.playing = transport.isPlaying;
+        playing = transport.isPlaying;
         // A tempo or position that is not a number counts as none, so it can
         // never reach the phasors.
         tempo = transport.hasTempo && std::isfinite (transport.tempo) ? (float) transport.tempo : 0.0f;
         lastTempo = tempo;
-        if (sync.playing && transport.hasQuarterNotePosition && std::isfinite (transport.quarterNotePosition))
+        if (playing && transport.hasQuarterNotePosition && std::isfinite (transport.quarterNotePosition))
             beat = transport.quarterNotePosition;
     }
 
-    const float lfoCycles = cyclesPerBeat (p.lfoSyncSpeed);
-    const float rndCycles = cyclesPerBeat (p.rndSyncSpeed);
-    sync.lfoRate = tempo * lfoCycles / 60.0f;
-    sync.rndRate = tempo * rndCycles / 60.0f;
-
-    if (sync.playing)
+    for (auto [state, division] : { std::pair { &sync.lfo, p.lfoSyncSpeed }, std::pair { &sync.rnd, p.rndSyncSpeed } })
     {
-        sync.lfoPhase = (float) wrapPhase (beat * lfoCycles);
-        sync.rndPhase = (float) wrapPhase (beat * rndCycles);
+        const float cycles = cyclesPerBeat ((float) division);
+        state->playing = playing;
+        state->syncedRate = tempo * cycles / 60.0f;
+        if (playing)
+            state->hostPhase = (float) wrapPhase (beat * cycles);
     }
     return sync;
 }
@@ -266,7 +267,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
     }
 }
 
-void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, const HostSync& sync) noexcept
+void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, const ModulatorSync& sync) noexcept
 {
     for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
                             &rndAmountSmoother, &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother,
@@ -281,11 +282,13 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     routeEnvelope (envelope.data(), envToRateSmoother.getValues(), envToDepthSmoother.getValues(),
                    rndAmountSmoother.getValues(), n, envToRate.data(), randomDepth.data());
 
-    const SyncState rndSync { p.rndSync, sync.rndRate, sync.rndPhase, sync.playing, firstSlice };
+    auto rndSync = sync.rnd;
+    rndSync.firstSlice = firstSlice;
     randomModulator.process (n, rndSync, p.rndSpeed, envToRate.data(), randomDepth.data(), random.data(),
                              rndMeterCopy.data());
 
-    const SyncState lfoSync { p.lfoSync, sync.lfoRate, sync.lfoPhase, sync.playing, firstSlice };
+    auto lfoSync = sync.lfo;
+    lfoSync.firstSlice = firstSlice;
     lfo.process (n, lfoSync, lfoShapeSmoother.getValues(), lfoAmountSmoother.getValues(), delayTime[0].data(),
                  delayTime[1].data(), lfoMeterCopy.data());
 

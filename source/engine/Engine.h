@@ -6,6 +6,7 @@
 #include "ParameterSmoother.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
+#include "SyncState.h"
 #include "ToneFilter.h"
 
 #include <array>
@@ -62,16 +63,15 @@ public:
     void seedRandom (std::uint32_t seed) noexcept;
 
 private:
-    struct HostSync
+    /** The two modulators' sync facts for a block, from its parameters and transport. */
+    struct ModulatorSync
     {
-        bool playing = false;
-        float lfoRate = 0.0f, rndRate = 0.0f;
-        float lfoPhase = 0.0f, rndPhase = 0.0f;
+        SyncState lfo, rnd;
     };
 
     void setTargets (const EngineParameters& p) noexcept;
-    HostSync readHostSync (const EngineParameters& p, const HostTransport& transport) noexcept;
-    void processSlice (int n, bool firstSlice, const EngineParameters& p, const HostSync& sync) noexcept;
+    ModulatorSync readHostSync (const EngineParameters& p, const HostTransport& transport) noexcept;
+    void processSlice (int n, bool firstSlice, const EngineParameters& p, const ModulatorSync& sync) noexcept;
     /** The dry arrays: the signal after the input level, delayed by the latency and scaled
         by the dry gain. */
     void fillDryPath (int n) noexcept;
