@@ -158,7 +158,7 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     lagAmountSmoother.setTarget (p.mainLag);
     inputGainSmoother.setTarget (lookup (levelCurve, p.inputLevel));
     outputGainSmoother.setTarget (lookup (levelCurve, p.outputLevel));
-    colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColor));
+    colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColour));
 
     lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoWidth));
     randomModulator.setTargets (lookup (rndSpeedCurve, p.rndSpeed), lookup (rndShapeCurve, p.rndShape),
@@ -169,7 +169,7 @@ void Engine::setTargets (const EngineParameters& p) noexcept
 
     lag.setTargets (p.toneDry ? 1.0f - p.mainMix : 0.0f, p.mainMix);
 
-    toneFilter.setTargets (p.toneFreq, p.toneColor, p.toneQ, (float) p.toneSlope);
+    toneFilter.setTargets (p.toneFreq, p.toneColour, p.toneQ, (float) p.toneSlope);
     gainCompensation = toneFilter.getGainCompensation();
 }
 

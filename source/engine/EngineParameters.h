@@ -19,7 +19,7 @@ struct EngineParameters
     float rndEnvTo;
     float envSpeed;
     float envSens;
-    float toneColor;
+    float toneColour;
     int toneSlope;
     float modLfo;
     float modRnd;

@@ -75,7 +75,7 @@ inline constexpr ParameterDefinition parameterTable[] {
     detail::knob (ParameterIds::rndEnvTo, "RND Env To", 0.5f, &EngineParameters::rndEnvTo),
     detail::knob (ParameterIds::envSpeed, "ENV Speed", 0.5f, &EngineParameters::envSpeed),
     detail::knob (ParameterIds::envSens, "ENV Sens", 0.0f, &EngineParameters::envSens),
-    detail::knob (ParameterIds::toneColor, "TONE Color", 0.5f, &EngineParameters::toneColor),
+    detail::knob (ParameterIds::toneColor, "TONE Color", 0.5f, &EngineParameters::toneColour),
     detail::choice (ParameterIds::toneSlope, "TONE Slope", parameterChoices::slopes, 0, &EngineParameters::toneSlope),
     detail::knob (ParameterIds::modLfo, "MOD LFO", 0.5f, &EngineParameters::modLfo),
     detail::knob (ParameterIds::modRnd, "MOD RND", 0.25f, &EngineParameters::modRnd),

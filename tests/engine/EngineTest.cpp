@@ -136,7 +136,7 @@ TEST (EngineFrame, DryShareThroughTheLagKeepsTheInputWhenMixIsZero)
     // the tone filter and the DC blocker, but with no dry delay.
     auto parameters = defaultParameters();
     parameters.mainMix = 0.0f;
-    parameters.toneColor = 0.0f;
+    parameters.toneColour = 0.0f;
     parameters.toneFreq = 1.0f;
     parameters.toneSlope = 3; // an even order keeps the polarity
     auto engine = preparedEngine (96000.0);

@@ -101,7 +101,7 @@ double compareEngines (const Mode& mode, double seconds)
 
     auto p = engine::defaultParameters();
     p.toneSlope = (int) mode.slope;
-    p.toneColor = mode.colour;
+    p.toneColour = mode.colour;
     p.toneQ = mode.resonance;
     p.tonePre = mode.tonePre;
     p.toneDry = mode.toneDry;

@@ -139,7 +139,7 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     lagAmountSmoother.setTarget (p.mainLag);
     inputGainSmoother.setTarget (lookup (levelCurve, p.inputLevel));
     outputGainSmoother.setTarget (lookup (levelCurve, p.outputLevel));
-    colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColor));
+    colourGainSmoother.setTarget (lookup (colourGainCurve, p.toneColour));
 
     lfo.setTargets (lookup (lfoSpeedCurve, p.lfoSpeed), lookup (lfoWidthCurve, p.lfoWidth));
     randomModulator.setTargets (lookup (rndSpeedCurve, p.rndSpeed), lookup (rndShapeCurve, p.rndShape),
@@ -151,7 +151,7 @@ void Engine::setTargets (const EngineParameters& p) noexcept
     const bool toneDry = p.toneDry >= 0.5f;
     lag.setTargets (toneDry ? 1.0f - p.mainMix : 0.0f, p.mainMix);
 
-    toneFilter.setTargets (p.toneFreq, p.toneColor, p.toneQ, p.toneSlope);
+    toneFilter.setTargets (p.toneFreq, p.toneColour, p.toneQ, p.toneSlope);
     gainCompensation = toneFilter.getGainCompensation();
 }
 
