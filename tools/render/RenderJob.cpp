@@ -1,6 +1,9 @@
 #include "RenderJob.h"
 #include "RenderPlot.h"
 
+#include "FactoryPresets.h"
+#include "ParameterText.h"
+
 #include "KorvaneAudioProcessor.h"
 
 #include <cmath>
@@ -13,71 +16,6 @@ namespace
     // last echo out.
     constexpr double tailSeconds = 0.05;
     constexpr double progressAboveSeconds = 5.0;
-
-    juce::String describeRange (const juce::RangedAudioParameter& parameter)
-    {
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-            return "one of: " + choice->choices.joinIntoString (", ");
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-            return "On or Off";
-        const auto& range = parameter.getNormalisableRange();
-        return juce::String (range.start, 2) + " to " + juce::String (range.end, 2) + " in steps of "
-             + juce::String (range.interval, 2);
-    }
-
-    std::optional<double> readNumber (const juce::String& text)
-    {
-        const auto utf8 = text.trim().toStdString();
-        if (utf8.empty())
-            return std::nullopt;
-        char* end = nullptr;
-        const double value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
-
-    /** Turns a value as the host shows it into the parameter's normalised value. */
-    std::optional<float> normalisedValue (const juce::RangedAudioParameter& parameter, const juce::String& text,
-                                          juce::String& error)
-    {
-        const auto name = parameter.getParameterID();
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
-        {
-            const int index = choice->choices.indexOf (text.trim());
-            if (index < 0)
-            {
-                error = "'" + text + "' is not a choice of " + name + " (" + describeRange (parameter) + ")";
-                return std::nullopt;
-            }
-            return parameter.convertTo0to1 ((float) index);
-        }
-
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        {
-            const auto word = text.trim().toLowerCase();
-            if (word == "on" || word == "true" || word == "1")
-                return 1.0f;
-            if (word == "off" || word == "false" || word == "0")
-                return 0.0f;
-            error = "'" + text + "' is not a value of " + name + " (On or Off)";
-            return std::nullopt;
-        }
-
-        const auto& range = parameter.getNormalisableRange();
-        const auto number = readNumber (text);
-        if (! number)
-        {
-            error = "'" + text + "' is not a number, for " + name;
-            return std::nullopt;
-        }
-        if (*number < range.start || *number > range.end)
-        {
-            error = "the value " + text + " of " + name + " is out of range (" + describeRange (parameter) + ")";
-            return std::nullopt;
-        }
-        return parameter.convertTo0to1 ((float) *number);
-    }
 
     /** A transport that plays from the start of the file at a fixed tempo. */
     class RenderPlayHead : public juce::AudioPlayHead
@@ -170,6 +108,12 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
             options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false));
             options.settingOrder.addIfNotAlreadyThere (id);
         }
+        else if (argument == "--preset")
+        {
+            if (! next (value))
+                return { std::nullopt, "--preset needs a name (korvane-render --help lists them)" };
+            options.preset = value;
+        }
         else if (argument == "--state" || argument == "--save-state" || argument == "--plot" || argument == "--demo")
         {
             if (! next (value))
@@ -183,7 +127,7 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
         {
             if (! next (value))
                 return { std::nullopt, argument + " needs a number" };
-            const auto number = readNumber (value);
+            const auto number = parameterText::readNumber (value);
             if (argument == "--bpm")
             {
                 if (! number || *number <= 0.0 || *number > 999.0)
@@ -215,6 +159,8 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
 
     if (options.help)
         return { options, {} };
+    if (options.preset.isNotEmpty() && options.stateIn != juce::File())
+        return { std::nullopt, "--preset and --state each give a whole setting: use one of them" };
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (positional.size() == 2)
@@ -234,7 +180,7 @@ juce::String renderHelpText()
     KorvaneAudioProcessor processor;
     juce::String text;
     text << "korvane-render: runs audio files through the Korvane - Ondrel effect.\n\n"
-         << "Usage: korvane-render in.wav out.wav [--set ID=value ...] [--state file] [--save-state file]\n"
+         << "Usage: korvane-render in.wav out.wav [--preset name] [--set ID=value ...] [--state file] [--save-state file]\n"
          << "                      [--bpm 120] [--block 512] [--bits 16|24|32] [--plot out.png]\n"
          << "       korvane-render --demo demo.wav     writes a short generated pattern to try it on\n\n"
          << "Reads and writes WAV, AIFF and FLAC, mono or stereo. The output takes its format from its\n"
@@ -242,15 +188,20 @@ juce::String renderHelpText()
          << "latency is compensated, and " << juce::String (tailSeconds * 1000.0, 0)
          << " ms are added at the end for the lag's last echo.\n"
          << "--state reads a state saved by --save-state (the plug-in's own session state); --set\n"
-         << "values are applied after it. The host transport plays from the start at --bpm.\n\n"
+         << "values are applied after it. --preset starts from a factory preset instead, also before --set.\n"
+         << "The host transport plays from the start at --bpm.\n\n"
          << "Parameters (values as a host shows them, e.g. --set MAINLag=0.8 --set TONESlope=\"24 dB/oct\"):\n";
 
     for (auto* p : processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
         text << "  " << parameter->getParameterID().paddedRight (' ', 14) << parameter->getName (100).paddedRight (' ', 16)
-             << describeRange (*parameter) << "; default " << parameter->getCurrentValueAsText() << "\n";
+             << parameterText::describeRange (*parameter) << "; default " << parameter->getCurrentValueAsText() << "\n";
     }
+
+    text << "\nFactory presets (--preset \"Slow Chorus\"; the same presets come with the VST3 and LV2):\n";
+    for (const auto& preset : factoryPresets().presets)
+        text << "  " << preset.name.paddedRight (' ', 22) << preset.about << "\n";
     return text;
 }
 
@@ -296,13 +247,27 @@ juce::String runRender (const RenderOptions& options)
         processor->setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    if (options.preset.isNotEmpty())
+    {
+        const auto* preset = findFactoryPreset (options.preset);
+        if (preset == nullptr)
+        {
+            juce::StringArray names;
+            for (const auto& known : factoryPresets().presets)
+                names.add (known.name);
+            return "no factory preset is called '" + options.preset + "' (there are: " + names.joinIntoString (", ") + ")";
+        }
+        if (const auto error = applyPreset (*preset, *processor); error.isNotEmpty())
+            return error;
+    }
+
     for (const auto& id : options.settingOrder)
     {
         auto* parameter = processor->parameters.getParameter (id);
         if (parameter == nullptr)
             return "unknown parameter ID '" + id + "' (korvane-render --help lists them)";
         juce::String error;
-        const auto value = normalisedValue (*parameter, options.settings[id], error);
+        const auto value = parameterText::toNormalised (*parameter, options.settings[id], error);
         if (! value)
             return error;
         parameter->setValueNotifyingHost (*value);
