@@ -212,7 +212,7 @@ TEST (FactoryPresets, NoneClipsAFullScaleInput)
         for (const double db : f.bandDb)
             std::cout << " " << juce::String (db, 1);
         std::cout << " dB; delay " << juce::String (f.delayLow, 1) << " to " << juce::String (f.delayHigh, 1)
-                  << " ms, moving " << juce::String (f.delaySpeed, 0) << " ms/s\n";
+                  << " ms, moving " << juce::roundToInt (f.delaySpeed) << " ms/s\n";
 
         EXPECT_LE (f.patternPeak, 1.0f) << presets[i].name;
         EXPECT_LE (f.sweepPeak, 1.0f) << presets[i].name;
