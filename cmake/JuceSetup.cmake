@@ -7,3 +7,19 @@ if(KORVANE_JUCE_SOURCE_DIR)
 else()
     find_package(JUCE CONFIG REQUIRED)
 endif()
+
+# JUCE's module sources compile into our own targets, and under GCC 12 they raise
+# dozens of warnings of JUCE's own that would drown ours. Our sources keep JUCE's
+# recommended warnings (and the project's own); only the module sources go quiet.
+# Source properties belong to a directory, so each directory that creates a target
+# compiling the modules calls this once.
+file(GLOB KORVANE_JUCE_MODULE_SOURCES
+    ${JUCE_MODULES_DIR}/*/*.cpp
+    ${JUCE_MODULES_DIR}/*/*.c
+    ${JUCE_MODULES_DIR}/*/*.mm)
+
+function(korvane_quiet_juce_module_sources target)
+    set_source_files_properties(${KORVANE_JUCE_MODULE_SOURCES}
+        TARGET_DIRECTORY ${target}
+        PROPERTIES COMPILE_OPTIONS -w)
+endfunction()

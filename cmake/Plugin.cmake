@@ -64,6 +64,17 @@ target_link_libraries(Korvane
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+korvane_quiet_juce_module_sources(Korvane)
+
+# The LV2 description labels the points of each choice and switch in plain
+# values, as the plug-in reads them, whichever JUCE wrote it. Runs after JUCE's
+# own step that writes the description.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET Korvane_LV2 POST_BUILD
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/lv2/plain-scale-points.py
+            "$<TARGET_FILE_DIR:Korvane_LV2>/dsp.ttl"
+    VERBATIM)
+
 # The editor's pictures and font, compiled in (cmake/Assets.cmake).
 include(Assets)
 

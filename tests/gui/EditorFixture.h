@@ -11,10 +11,15 @@
 #include <optional>
 
 #if JUCE_LINUX
+// JUCE's own step of its message loop on Linux. The plug-in build has no modal
+// loops, so this is the only way for a test to deliver what is queued. JUCE 8
+// moved it into its detail namespace.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+#else
 namespace juce
+#endif
 {
-    // JUCE's own step of its message loop on Linux. The plug-in build has no modal
-    // loops, so this is the only way for a test to deliver what is queued.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 #endif
@@ -27,7 +32,12 @@ namespace editorFixture
     inline void dispatchPendingMessages()
     {
        #if JUCE_LINUX
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+       #if JUCE_MAJOR_VERSION >= 8
+        using juce::detail::dispatchNextMessageOnSystemQueue;
+       #else
+        using juce::dispatchNextMessageOnSystemQueue;
+       #endif
+        for (int i = 0; i < 100000 && dispatchNextMessageOnSystemQueue (true); ++i) {}
        #endif
     }
 

@@ -21,6 +21,7 @@ target_link_libraries(korvane_host_tests PRIVATE
     juce::juce_recommended_warning_flags
     GTest::gtest)
 add_dependencies(korvane_host_tests Korvane_VST3 Korvane_LV2)
+korvane_quiet_juce_module_sources(korvane_host_tests)
 
 target_compile_definitions(korvane_host_tests PRIVATE
     KORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Korvane_VST3>/../.."

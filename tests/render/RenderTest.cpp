@@ -1,3 +1,5 @@
+#include "AudioWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -46,11 +48,8 @@ namespace
         auto* format = formats.findFormatForFileExtension (file.getFileExtension());
         ASSERT_NE (format, nullptr);
         file.deleteFile();
-        auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        auto writer = createAudioWriter (*format, file.createOutputStream(), rate, audio.getNumChannels(), bits);
         ASSERT_NE (writer, nullptr);
-        stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
 

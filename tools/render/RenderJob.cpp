@@ -1,3 +1,4 @@
+#include "AudioWriter.h"
 #include "RenderJob.h"
 #include "RenderPlot.h"
 
@@ -324,13 +325,10 @@ juce::String runRender (const RenderOptions& options)
         auto stream = temporary.getFile().createOutputStream();
         if (stream == nullptr)
             return "cannot write " + options.output.getFullPathName();
-        std::unique_ptr<juce::OutputStream> streamOwner (stream.release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (outputFormat->createWriterFor (
-            streamOwner.get(), rate, (unsigned int) channels, bitDepth, {}, 0));
+        auto writer = createAudioWriter (*outputFormat, std::move (stream), rate, channels, bitDepth);
         if (writer == nullptr)
             return "cannot write " + juce::String (bitDepth) + "-bit " + outputFormat->getFormatName() + " at "
                  + juce::String (rate) + " Hz";
-        streamOwner.release(); // the writer owns the stream now
         if (! writer->writeFromAudioSampleBuffer (output, 0, outputLength))
             return "cannot write " + options.output.getFullPathName();
     }
@@ -387,9 +385,8 @@ juce::String writeDemoInput (const juce::File& file)
     if (stream == nullptr)
         return "cannot write " + file.getFullPathName();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    auto writer = createAudioWriter (wav, std::move (stream), rate, 2, 24);
     if (writer == nullptr)
         return "cannot write " + file.getFullPathName();
-    stream.release();
     return writer->writeFromAudioSampleBuffer (demo, 0, length) ? juce::String() : "cannot write " + file.getFullPathName();
 }
