@@ -232,9 +232,17 @@ TEST_F (Render, HelpListsEveryParameterAndThePlotIsDrawn)
 {
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
-    for (const char* expected : { "LFOSpeed", "TONEDry", "24 dB/oct", "1/32", "default 0.68", "On or Off", "--preset",
-                                  "Slow Chorus", "Hard-Driven Ladder" })
+    for (const char* expected : { "LFOSpeed", "TONEDry", "24 dB/oct", "1/32", "default 0.68", "On or Off", "--preset" })
         EXPECT_TRUE (help.output.contains (expected)) << expected;
+    juce::StringArray table;
+    table.addLines (juce::File (KORVANE_PRESET_TABLE).loadFileAsString());
+    for (const auto& line : table)
+    {
+        if (line.startsWithChar ('['))
+        {
+            EXPECT_TRUE (help.output.contains ("\n  " + line.removeCharacters ("[]") + " ")) << line;
+        }
+    }
 
     const auto demo = file ("demo.wav"), out = file ("demo-out.wav"), plot = file ("demo.png");
     ASSERT_EQ (render ({ "--demo", demo.getFullPathName() }).exitCode, 0);

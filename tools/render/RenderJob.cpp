@@ -200,8 +200,10 @@ juce::String renderHelpText()
              << parameterText::describeRange (*parameter) << "; default " << parameter->getCurrentValueAsText() << "\n";
     }
 
-    text << "\nFactory presets (--preset \"Slow Chorus\"; the same presets come with the VST3 and LV2):\n";
-    for (const auto& preset : factoryPresets().presets)
+    const auto& presets = factoryPresets().presets;
+    text << "\nFactory presets (--preset \"" << (presets.empty() ? juce::String() : presets.front().name)
+         << "\"; the VST3 and the LV2 come with the same presets):\n";
+    for (const auto& preset : presets)
         text << "  " << preset.name.paddedRight (' ', 22) << preset.about << "\n";
     return text;
 }
