@@ -90,4 +90,21 @@ function(korvane_link_shared_code target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)
 endfunction()
 
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools/presets ${CMAKE_BINARY_DIR}/tools/presets)
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/render ${CMAKE_BINARY_DIR}/tools/render)
+
+# The factory presets are written into each format's preset files after that
+# format is linked; for the LV2 this must follow JUCE's own step, which writes the
+# bundle's manifest. Relinking when the generator changes (it carries the table)
+# keeps the files in step with the table. The VST3 presets wait beside the bundle
+# to be installed (tools/build-and-install.sh).
+set(KORVANE_VST3_PRESET_DIR "${CMAKE_BINARY_DIR}/Korvane_artefacts/VST3 Presets")
+add_dependencies(Korvane_VST3 korvane-presets)
+add_dependencies(Korvane_LV2 korvane-presets)
+set_property(TARGET Korvane_VST3 Korvane_LV2 APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:korvane-presets>)
+add_custom_command(TARGET Korvane_VST3 POST_BUILD
+    COMMAND korvane-presets --vst3 ${KORVANE_VST3_PRESET_DIR}
+    VERBATIM)
+add_custom_command(TARGET Korvane_LV2 POST_BUILD
+    COMMAND korvane-presets --lv2 $<TARGET_FILE_DIR:Korvane_LV2> ${KORVANE_LV2_URI}
+    VERBATIM)

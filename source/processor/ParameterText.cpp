@@ -97,6 +97,21 @@ namespace parameterText
         return (float) *number;
     }
 
+    std::optional<float> toNormalised (const juce::RangedAudioParameter& parameter, const juce::String& text,
+                                       juce::String& error)
+    {
+        const auto* definition = findDefinition (parameter.getParameterID());
+        if (definition == nullptr)
+        {
+            error = "unknown parameter ID '" + parameter.getParameterID() + "'";
+            return std::nullopt;
+        }
+        const auto plain = plainValue (*definition, text, error);
+        if (! plain)
+            return std::nullopt;
+        return parameter.convertTo0to1 (*plain);
+    }
+
     const ParameterDefinition* findDefinition (const juce::String& id)
     {
         for (const auto& definition : vobrak::engine::parameterTable)

@@ -2,12 +2,12 @@
 
 #include "ParameterTable.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
 
 /** Parameter values as people and files write them: the renderer's command line and
-    help, and the stored session state. */
+    help, the factory presets and the stored session state. */
 namespace parameterText
 {
     /** A complete, finite number, surrounding spaces allowed; anything else is none. */
@@ -23,6 +23,11 @@ namespace parameterText
         given as the host shows it, or none with the reason in error. */
     std::optional<float> plainValue (const vobrak::engine::ParameterDefinition& definition,
                                      const juce::String& text, juce::String& error);
+
+    /** The parameter's normalised value for a value given as the host shows it, or
+        none with the reason in error. */
+    std::optional<float> toNormalised (const juce::RangedAudioParameter& parameter, const juce::String& text,
+                                       juce::String& error);
 
     /** The parameter's row of the table, if the ID names one. */
     const vobrak::engine::ParameterDefinition* findDefinition (const juce::String& id);

@@ -35,6 +35,34 @@ namespace hosted
         return instance;
     }
 
+    /** The parameter number a VST3 host stores automation against: a hash of the
+        string ID, kept positive for hosts that reject negative numbers. */
+    /** Loads the built LV2 bundle through JUCE's LV2 hosting (lilv underneath). */
+    inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int blockSize = 512)
+    {
+        juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (lv2Bundle().getParentDirectory().getFullPathName()), false, false);
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, KORVANE_LV2_URI);
+        if (types.size() != 1)
+        {
+            ADD_FAILURE() << types.size() << " LV2 plug-ins found for " << KORVANE_LV2_URI;
+            return nullptr;
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+        if (instance == nullptr)
+            ADD_FAILURE() << "could not load the LV2 plug-in: " << error;
+        return instance;
+    }
+
+    inline juce::String vst3ParameterNumber (const juce::String& id)
+    {
+        return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+    }
+
     inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
         for (auto* parameter : plugin.getParameters())

@@ -2,27 +2,6 @@
 
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format)
-    {
-        const auto bundle = hosted::lv2Bundle();
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, KORVANE_LV2_URI);
-        if (types.size() != 1)
-        {
-            ADD_FAILURE() << types.size() << " plug-ins under " << KORVANE_LV2_URI << " in " << bundle.getFullPathName();
-            return nullptr;
-        }
-        EXPECT_EQ (types[0]->name, "Korvane - Ondrel");
-
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        if (plugin == nullptr)
-            ADD_FAILURE() << "could not load the plug-in: " << error;
-        return plugin;
-    }
-
     /** The plug-in's own saved parameters, as it hands them to the host inside its
         LV2 state: the processor's state travels there as base64 text, and that
         state is the plug-in's XML behind a short binary header. */
@@ -48,9 +27,9 @@ TEST (Lv2Host, LoadsTheBundleAndListsTheParameters)
 {
     ASSERT_TRUE (hosted::lv2Bundle().isDirectory()) << hosted::lv2Bundle().getFullPathName();
 
-    juce::LV2PluginFormat format;
-    auto plugin = loadLv2 (format);
+    auto plugin = hosted::loadLv2();
     ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Korvane - Ondrel");
 
     juce::StringArray names;
     for (auto* parameter : plugin->getParameters())
@@ -66,8 +45,7 @@ TEST (Lv2Host, LoadsTheBundleAndListsTheParameters)
 // words it (asked through its VST3 face, which takes no text from the LV2 files).
 TEST (Lv2Host, EveryLabelledPointSelectsTheChoiceItNames)
 {
-    juce::LV2PluginFormat format;
-    auto lv2 = loadLv2 (format);
+    auto lv2 = hosted::loadLv2();
     auto vst3 = hosted::loadVst3 (48000.0, 512);
     ASSERT_NE (lv2, nullptr);
     ASSERT_NE (vst3, nullptr);

@@ -25,5 +25,7 @@ korvane_quiet_juce_module_sources(korvane_host_tests)
 
 target_compile_definitions(korvane_host_tests PRIVATE
     KORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Korvane_VST3>/../.."
-    KORVANE_LV2_BUNDLE="$<TARGET_FILE_DIR:Korvane_LV2>")
+    KORVANE_LV2_BUNDLE="$<TARGET_FILE_DIR:Korvane_LV2>"
+    KORVANE_VST3_PRESET_DIR="${KORVANE_VST3_PRESET_DIR}"
+    KORVANE_PRESET_TABLE="${KORVANE_PRESET_TABLE}")
 gtest_discover_tests(korvane_host_tests DISCOVERY_TIMEOUT 120)

@@ -25,13 +25,6 @@ namespace
         { "TONEDry", "TONE Dry", "On" },
     };
 
-    // The parameter number a VST3 host stores automation against: a hash of the
-    // string ID, kept positive for hosts that reject negative numbers.
-    juce::String vst3ParameterNumber (const char* id)
-    {
-        return juce::String ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu);
-    }
-
     juce::AudioProcessor::BusesLayout layout (juce::AudioChannelSet in, juce::AudioChannelSet out)
     {
         juce::AudioProcessor::BusesLayout l;
@@ -82,7 +75,7 @@ TEST (Vst3Host, PublishesTwentyFiveParametersAndBypassLast)
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getName (100), published[i].name);
         EXPECT_EQ (parameter->getCurrentValueAsText(), published[i].defaultText);
-        EXPECT_EQ (parameter->getParameterID(), vst3ParameterNumber (published[i].id));
+        EXPECT_EQ (parameter->getParameterID(), hosted::vst3ParameterNumber (published[i].id));
         EXPECT_TRUE (parameter->isAutomatable());
     }
 

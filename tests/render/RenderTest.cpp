@@ -248,12 +248,75 @@ TEST_F (Render, SavedStateReproducesARun)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << " " << i;
 }
 
+TEST_F (Render, APresetSetsEveryParameterAndSetVariesIt)
+{
+    // The first preset of the table, spelt out as --set arguments, must render the same.
+    juce::StringArray lines;
+    lines.addLines (juce::File (KORVANE_PRESET_TABLE).loadFileAsString());
+    juce::String name;
+    juce::StringArray spelt;
+    for (const auto& line : lines)
+    {
+        if (line.startsWithChar ('['))
+        {
+            if (name.isNotEmpty())
+                break;
+            name = line.removeCharacters ("[]");
+        }
+        else if (name.isNotEmpty() && line.containsChar ('=') && ! line.startsWith ("About"))
+            spelt.addArray ({ "--set", line.upToFirstOccurrenceOf ("=", false, false).trim() + "="
+                                           + line.fromFirstOccurrenceOf ("=", false, false).trim() });
+    }
+    ASSERT_EQ (spelt.size(), 50) << name;
+
+    const auto in = file ("in.wav"), viaPreset = file ("preset.wav"), viaSet = file ("set.wav"), varied = file ("varied.wav");
+    writeAudio (in, testSignal (2, 48000, 48000.0), 48000.0, 32);
+    // A fresh processor's defaults differ from the preset, so a parameter the
+    // preset missed would show.
+    auto result = render ({ in.getFullPathName(), viaPreset.getFullPathName(), "--preset", name.toLowerCase() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::StringArray arguments { in.getFullPathName(), viaSet.getFullPathName() };
+    arguments.addArray (spelt);
+    result = render (arguments);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto a = readAudio (viaPreset), b = readAudio (viaSet);
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << " " << i;
+
+    // --set comes after the preset: dry only, the preset's tone filter left out
+    // (after the half second in which the levels glide in).
+    result = render ({ in.getFullPathName(), varied.getFullPathName(), "--preset", name, "--set", "MAINMix=0",
+                       "--set", "TONEDry=Off", "--set", "INPUTLevel=0.68", "--set", "OUTPUTLevel=0.68" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto input = readAudio (in), dry = readAudio (varied);
+    for (int i = 24000; i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (dry.getSample (0, i), input.getSample (0, i), 1.0e-6f) << i;
+
+    const auto unknown = render ({ in.getFullPathName(), file ("never.wav").getFullPathName(), "--preset", "No Such Sound" });
+    EXPECT_NE (unknown.exitCode, 0);
+    EXPECT_TRUE (unknown.output.contains ("no factory preset is called 'No Such Sound'")) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains (name)) << unknown.output;
+    EXPECT_FALSE (file ("never.wav").exists());
+}
+
 TEST_F (Render, HelpListsEveryParameterAndThePlotIsDrawn)
 {
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
-    for (const char* expected : { "LFOSpeed", "TONEDry", "24 dB/oct", "1/32", "default 0.68", "On or Off" })
+    for (const char* expected : { "LFOSpeed", "TONEDry", "24 dB/oct", "1/32", "default 0.68", "On or Off", "--preset" })
         EXPECT_TRUE (help.output.contains (expected)) << expected;
+    juce::StringArray table;
+    table.addLines (juce::File (KORVANE_PRESET_TABLE).loadFileAsString());
+    for (const auto& line : table)
+    {
+        if (line.startsWithChar ('['))
+        {
+            EXPECT_TRUE (help.output.contains ("\n  " + line.removeCharacters ("[]") + " ")) << line;
+        }
+    }
 
     const auto demo = file ("demo.wav"), out = file ("demo-out.wav"), plot = file ("demo.png");
     ASSERT_EQ (render ({ "--demo", demo.getFullPathName() }).exitCode, 0);

@@ -2,6 +2,7 @@
 #include "RenderJob.h"
 #include "RenderPlot.h"
 
+#include "FactoryPresets.h"
 #include "KorvaneAudioProcessor.h"
 #include "ParameterText.h"
 
@@ -118,6 +119,12 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
             options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false));
             options.settingOrder.addIfNotAlreadyThere (id);
         }
+        else if (argument == "--preset")
+        {
+            if (! next (value))
+                return { std::nullopt, "--preset needs a name (korvane-render --help lists them)" };
+            options.preset = value;
+        }
         else if (argument == "--state" || argument == "--save-state" || argument == "--plot" || argument == "--demo")
         {
             if (! next (value))
@@ -165,6 +172,8 @@ ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
 
     if (options.help)
         return { options, {} };
+    if (options.preset.isNotEmpty() && options.stateIn != juce::File())
+        return { std::nullopt, "--preset and --state each give a whole setting: use one of them" };
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (positional.size() == 2)
@@ -184,7 +193,7 @@ juce::String renderHelpText()
     KorvaneAudioProcessor processor;
     juce::String text;
     text << "korvane-render: runs audio files through the Korvane - Ondrel effect.\n\n"
-         << "Usage: korvane-render in.wav out.wav [--set ID=value ...] [--state file] [--save-state file]\n"
+         << "Usage: korvane-render in.wav out.wav [--preset name] [--set ID=value ...] [--state file] [--save-state file]\n"
          << "                      [--bpm 120] [--block 512] [--bits 16|24|32] [--plot out.png]\n"
          << "       korvane-render --demo demo.wav     writes a short generated pattern to try it on\n\n"
          << "Reads and writes WAV, AIFF and FLAC, mono or stereo. The output takes its format from its\n"
@@ -192,7 +201,8 @@ juce::String renderHelpText()
          << "latency is compensated, and " << juce::String (tailSeconds * 1000.0, 0)
          << " ms are added at the end for the lag's last echo.\n"
          << "--state reads a state saved by --save-state (the plug-in's own session state); --set\n"
-         << "values are applied after it. The host transport plays from the start at --bpm.\n\n"
+         << "values are applied after it. --preset starts from a factory preset instead, also before --set.\n"
+         << "The host transport plays from the start at --bpm.\n\n"
          << "Parameters (values as a host shows them, e.g. --set MAINLag=0.8 --set TONESlope=\"24 dB/oct\"):\n";
 
     for (const auto& definition : vobrak::engine::parameterTable)
@@ -201,6 +211,12 @@ juce::String renderHelpText()
         text << "  " << juce::String (definition.id).paddedRight (' ', 14) << juce::String (definition.name).paddedRight (' ', 16)
              << parameterText::describeRange (definition) << "; default " << parameter->getCurrentValueAsText() << "\n";
     }
+
+    const auto& presets = factoryPresets().presets;
+    text << "\nFactory presets (--preset \"" << (presets.empty() ? juce::String() : presets.front().name)
+         << "\"; the VST3 and the LV2 come with the same presets):\n";
+    for (const auto& preset : presets)
+        text << "  " << preset.name.paddedRight (' ', 22) << preset.about << "\n";
     return text;
 }
 
@@ -270,8 +286,8 @@ namespace
         return { format, {} };
     }
 
-    /** The processor for the input's channels, with the stored state and the settings
-        applied in that order. */
+    /** The processor for the input's channels, with the stored state or the factory
+        preset, then the settings, applied in that order. */
     Step<std::unique_ptr<KorvaneAudioProcessor>> configureProcessor (const RenderOptions& options, int channels)
     {
         auto processor = std::make_unique<KorvaneAudioProcessor>();
@@ -293,17 +309,31 @@ namespace
             processor->setStateInformation (state.getData(), (int) state.getSize());
         }
 
+        if (options.preset.isNotEmpty())
+        {
+            const auto* preset = findFactoryPreset (options.preset);
+            if (preset == nullptr)
+            {
+                juce::StringArray names;
+                for (const auto& known : factoryPresets().presets)
+                    names.add (known.name);
+                return { nullptr, "no factory preset is called '" + options.preset + "' (there are: "
+                                      + names.joinIntoString (", ") + ")" };
+            }
+            if (const auto error = applyPreset (*preset, *processor); error.isNotEmpty())
+                return { nullptr, error };
+        }
+
         for (const auto& id : options.settingOrder)
         {
-            const auto* definition = parameterText::findDefinition (id);
-            if (definition == nullptr)
+            auto* parameter = processor->parameters.getParameter (id);
+            if (parameter == nullptr)
                 return { nullptr, "unknown parameter ID '" + id + "' (korvane-render --help lists them)" };
             juce::String error;
-            const auto value = parameterText::plainValue (*definition, options.settings[id], error);
+            const auto value = parameterText::toNormalised (*parameter, options.settings[id], error);
             if (! value)
                 return { nullptr, error };
-            auto* parameter = processor->parameters.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+            parameter->setValueNotifyingHost (*value);
         }
         return { std::move (processor), {} };
     }

@@ -10,6 +10,7 @@ struct RenderOptions
     juce::File input, output;
     juce::StringPairArray settings;   // parameter ID → value as the host shows it
     juce::StringArray settingOrder;   // the IDs in the order given
+    juce::String preset;              // a factory preset's name, applied before the settings
     juce::File stateIn, stateOut, plot, demo;
     double bpm = 120.0;
     int blockSize = 512;
