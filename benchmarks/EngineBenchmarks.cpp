@@ -5,6 +5,7 @@
 #include "EllipticLowpass.h"
 #include "Simd.h"
 #include "EnvelopeFollower.h"
+#include "KernelTargets.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -29,7 +30,7 @@ namespace
         block, so the engine drops and restarts its states once per block. */
     void wholeEngineWith (benchmark::State& state, bool wideKernel, bool overflowEveryBlock)
     {
-        ToneFilter::allowWideKernel (wideKernel);
+        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
         const double rate = (double) state.range (0);
         const int blockSize = (int) state.range (1);
         const int total = (int) rate * secondsOfAudio;
@@ -69,13 +70,13 @@ namespace
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        ToneFilter::allowWideKernel (true);
+        state.SetLabel (kernels::name (kernels::inUse()));
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
 
     void wholeEngine (benchmark::State& state) { wholeEngineWith (state, true, false); }
 
-    /** The same on the plain SSE2 tone filter kernel, as on a processor without AVX and FMA. */
+    /** The same on the plainest kernel target, as on a processor without vector extensions. */
     void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, false, false); }
 
     /** The cost of the recovery from non-finite states, paid once in every block. */
@@ -94,7 +95,7 @@ namespace
     void toneFilterStageWith (benchmark::State& state, bool wideKernel)
     {
         benchmarks::FlushDenormals flush;
-        ToneFilter::allowWideKernel (wideKernel);
+        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
         filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
@@ -105,8 +106,7 @@ namespace
             filter.process (slice.channels, maxSliceLength);
             benchmark::DoNotOptimize (slice.left.data());
         }
-        ToneFilter::allowWideKernel (true);
-        state.SetLabel (wideKernel && filter.isWideKernelInUse() ? "AVX+FMA kernel" : "SSE2 kernel");
+        state.SetLabel (kernels::name (kernels::inUse()));
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 

@@ -1,6 +1,9 @@
 #include "LagDelay.h"
 
+#include "KernelTargets.h"
 #include "Simd.h"
+
+#include <hwy/detect_targets.h>
 
 #include <cmath>
 
@@ -102,28 +105,7 @@ int LagDelay::processEights (float* ring, int& w, float* samples, const float* d
 
 #pragma GCC pop_options
 
-namespace
-{
-    // Decided once when the library loads, never on the audio thread.
-    const bool processorHasAvx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-
-    bool wideLoopAllowed = true;
-}
-
 #endif
-
-void LagDelay::allowWideLoop (bool allowed) noexcept
-{
-#if KORVANE_WIDE_LAG
-    wideLoopAllowed = allowed;
-#else
-    (void) allowed;
-#endif
-}
 
 void LagDelay::prepare (float engineRate) noexcept
 {
@@ -203,7 +185,7 @@ void LagDelay::processChannel (int channel, float* samples, const float* delaySe
     // samples, and a group that comes closer (a NaN delay reads at 0) goes one by one.
     int i = 0;
 #if KORVANE_WIDE_LAG
-    if (processorHasAvx2 && wideLoopAllowed)
+    if ((kernels::inUse() & (HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL)) != 0)
         i = processEights (ring, w, samples, delaySeconds, direct, wet, n);
 #endif
     for (; i + 4 <= n; i += 4)

@@ -40,10 +40,6 @@ public:
 
     int getWriteIndex (int channel) const noexcept { return writeIndices[(size_t) channel]; }
 
-    /** Lets tests run the four-sample loop on a processor with AVX2, where process takes
-        eight samples at a time. Affects every instance; not for use while audio runs. */
-    static void allowWideLoop (bool allowed) noexcept;
-
 private:
     void processChannel (int channel, float* samples, const float* delaySeconds, int n) noexcept;
 

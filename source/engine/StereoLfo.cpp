@@ -1,10 +1,13 @@
 #include "StereoLfo.h"
 
 #include "ClassicTanh.h"
+#include "KernelTargets.h"
 #include "Simd.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <hwy/detect_targets.h>
 
 // GCC on x86 also builds AVX2 and AVX-512 forms of the wave loop, chosen at run time.
 #if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
@@ -241,22 +244,14 @@ __attribute__ ((flatten)) static void constantDriveWavesAvx512 (const float* lef
 
 namespace
 {
-    // Decided once when the library loads, never on the audio thread. Sixteen lanes only
-    // where the processor also has the half-precision AVX-512 instructions: the cores that
-    // have them run their 512-bit units without lowering the clock, which older AVX-512
-    // cores do, to the cost of everything else.
-    const int processorLanes = []
+    /** The widest lanes the chosen kernel target runs the waves on: 16, 8 or 4. */
+    int waveLanes() noexcept
     {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512fp16"))
+        const kernels::Target target = kernels::inUse();
+        if ((target & (HWY_AVX3 | HWY_AVX3_DL)) != 0)
             return 16;
-        return __builtin_cpu_supports ("avx2") ? 8 : 4;
-    }();
-
-    int laneLimit = 16;
-
-    /** The widest lanes this processor runs the waves on: 16, 8 or 4. */
-    int waveLanes() noexcept { return std::min (processorLanes, laneLimit); }
+        return (target & HWY_AVX2) != 0 ? 8 : 4;
+    }
 
     /** Both channels' waves for the first samples that the wide lanes cover with a constant
         drive; returns how many that is. */
@@ -274,15 +269,6 @@ namespace
 }
 
 #endif
-
-void StereoLfo::limitWaveLanes (int lanes) noexcept
-{
-#if KORVANE_WIDE_LFO
-    laneLimit = lanes;
-#else
-    (void) lanes;
-#endif
-}
 
 void StereoLfo::prepare (float engineRate) noexcept
 {

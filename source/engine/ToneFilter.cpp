@@ -1,7 +1,10 @@
 #include "ToneFilter.h"
 
 #include "FastTanh.h"
+#include "KernelTargets.h"
 #include "KnobCurves.h"
+
+#include <hwy/detect_targets.h>
 
 #include <algorithm>
 #include <cmath>
@@ -593,38 +596,14 @@ __attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int 
 
 #pragma GCC pop_options
 
-namespace
-{
-    bool wideKernelAllowed = true;
-
-    // Decided once when the library loads, never on the audio thread. The check covers the
-    // operating system saving the wide registers as well as the processor.
-    const bool processorHasAvxAndFmaFlag = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("fma") != 0;
-    }();
-
-    bool processorHasAvxAndFma() noexcept { return processorHasAvxAndFmaFlag; }
-}
-
 #endif
-
-void ToneFilter::allowWideKernel (bool allowed) noexcept
-{
-#if KORVANE_WIDE_TONE_KERNEL
-    wideKernelAllowed = allowed;
-#else
-    (void) allowed;
-#endif
-}
 
 bool ToneFilter::isWideKernelInUse() const noexcept
 {
 #if KORVANE_WIDE_TONE_KERNEL
     const int sections = upsampler.getNumSections();
     const bool fixedCase = (oversamplingFactor == 2 && sections == 6) || (oversamplingFactor == 1 && sections == 1);
-    return wideKernelAllowed && processorHasAvxAndFma() && fixedCase && upsampler.hasUnitCircleZeros()
+    return (kernels::inUse() & (HWY_AVX2 | HWY_AVX3 | HWY_AVX3_DL)) != 0 && fixedCase && upsampler.hasUnitCircleZeros()
         && downsampler.hasUnitCircleZeros() && downsampler.getNumSections() == sections;
 #else
     return false;

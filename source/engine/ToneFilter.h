@@ -59,14 +59,10 @@ public:
     /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
     void reset() noexcept;
 
-    /** Whether process runs the wide kernel: on processors with AVX and FMA, for the engine's
-        two designs, unless allowWideKernel (false) was called. It performs the plain SSE2
-        kernel's arithmetic with fused multiply-adds, so the two differ by rounding only. */
+    /** Whether process runs the wide kernel: where the chosen kernel target has AVX2 (and so
+        FMA), for the engine's two designs. It performs the plain SSE2 kernel's arithmetic with
+        fused multiply-adds, so the two differ by rounding only. */
     bool isWideKernelInUse() const noexcept;
-
-    /** Lets tests and benchmarks run the plain kernel on a processor with FMA. Affects every
-        instance; not for use while audio runs. */
-    static void allowWideKernel (bool allowed) noexcept;
 
     /** Solves the ladder loop for one sub-sample: given the integrator states, the ladder
         input, the integrator gain g, the feedback k and h = 1 / ((1 + g)^4 + k g^4),
