@@ -1,7 +1,6 @@
 // The optimised engine against the reference engine (reference/: the plain scalar code it was
 // rewritten from), on the same input, parameters and transport.
 
-#include "ClassicTanh.h"
 #include "EllipticLowpass.h"
 #include "Engine.h"
 #include "EnvelopeFollower.h"
@@ -416,9 +415,11 @@ TEST (Equivalence, ModulatorsMatchTheReference)
     // tanh, which is the C library's where that is the GNU one (elsewhere a rounding apart),
     // on every kernel target. The random filter runs two samples per step once its
     // coefficients hold still: a rounding in double precision, which the float output hides.
-    bool libraryTanhIsClassic = true;
-    for (float x = -20.0f; x < 20.0f; x += 0.001f)
-        libraryTanhIsClassic = libraryTanhIsClassic && engine::classicTanh (x) == std::tanh (x);
+#if defined(__GLIBC__)
+    constexpr bool libraryTanhIsClassic = true;   // ClassicTanh's test holds every target to it
+#else
+    constexpr bool libraryTanhIsClassic = false;
+#endif
 
     for (const auto target : engine::kernels::everyAvailableTarget())
     {
@@ -461,7 +462,7 @@ TEST (Equivalence, ModulatorsMatchTheReference)
                                           std::abs (qa[(size_t) i] - qb[(size_t) i]) });
             }
         }
-        if (libraryTanhIsClassic)
+        if constexpr (libraryTanhIsClassic)
             EXPECT_EQ (worstLfo, 0.0f);
         else
             EXPECT_LT (worstLfo, 1.0e-6f);
