@@ -23,6 +23,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+#include "ClassicTanhProbe.h"
 #include "KernelTargetList.h"
 
 #include <gtest/gtest.h>
@@ -70,18 +71,25 @@ std::vector<float> differencesFromTheLibrary (std::vector<float> x)
     return differing;
 }
 
-TEST (ClassicTanh, GivesTheLibraryBitsOnEveryTarget)
+} // namespace
+
+bool libraryTanhIsTheClassicOne()
 {
-    // The GNU C library's tanhf is the classic algorithm; elsewhere the library may round
-    // differently, and the LFO's equivalence test says how far.
     std::vector<float> probe;
     for (std::uint32_t b = 0x3f000000; b < 0x3f000000 + 4000; ++b)
         probe.push_back (fromBits (b));
-    {
-        const kernels::ScopedTarget plainest (kernels::plainest());
-        if (! differencesFromTheLibrary (probe).empty())
-            GTEST_SKIP() << "this C library's tanhf is not the classic algorithm";
-    }
+    const kernels::ScopedTarget plainest (kernels::plainest());
+    return differencesFromTheLibrary (probe).empty();
+}
+
+namespace
+{
+TEST (ClassicTanh, GivesTheLibraryBitsOnEveryTarget)
+{
+    // The GNU C library's tanhf is the classic algorithm on x86; elsewhere the library may
+    // round differently, and the LFO's equivalence test says how far.
+    if (! libraryTanhIsTheClassicOne())
+        GTEST_SKIP() << "this C library's tanhf is not the classic algorithm";
 
     // A sample of every binade and sign, then every float around the places where the
     // algorithm changes course (2^-55, ln 2 / 4, 0.75 ln 2, 1 and 22 for tanh; expm1's

@@ -4,6 +4,7 @@
 #include "EllipticLowpass.h"
 #include "Engine.h"
 #include "EnvelopeFollower.h"
+#include "ClassicTanhProbe.h"
 #include "KernelTargetList.h"
 #include "LagDelay.h"
 #include "ParameterSmoother.h"
@@ -412,14 +413,10 @@ TEST (Equivalence, ModulatorsMatchTheReference)
 {
     // The LFO must give the reference's very bits: the lag turns a last-bit change of the
     // modulation into a measurable change of bright audio. Its shaper computes the classic
-    // tanh, which is the C library's where that is the GNU one (elsewhere a rounding apart),
-    // on every kernel target. The random filter runs two samples per step once its
+    // tanh on every kernel target, which is the C library's where that is the classic one
+    // (the GNU one on x86; elsewhere a rounding apart). The random filter runs two samples per step once its
     // coefficients hold still: a rounding in double precision, which the float output hides.
-#if defined(__GLIBC__)
-    constexpr bool libraryTanhIsClassic = true;   // ClassicTanh's test holds every target to it
-#else
-    constexpr bool libraryTanhIsClassic = false;
-#endif
+    const bool libraryTanhIsClassic = engine::libraryTanhIsTheClassicOne();
 
     for (const auto target : engine::kernels::everyAvailableTarget())
     {
@@ -462,7 +459,7 @@ TEST (Equivalence, ModulatorsMatchTheReference)
                                           std::abs (qa[(size_t) i] - qb[(size_t) i]) });
             }
         }
-        if constexpr (libraryTanhIsClassic)
+        if (libraryTanhIsClassic)
             EXPECT_EQ (worstLfo, 0.0f);
         else
             EXPECT_LT (worstLfo, 1.0e-6f);
