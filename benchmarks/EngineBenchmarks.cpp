@@ -2,8 +2,6 @@
 #include "KorvaneAudioProcessor.h"
 #include "ParameterIds.h"
 
-#include "EllipticLowpass.h"
-#include "Simd.h"
 #include "EnvelopeFollower.h"
 #include "KernelTargets.h"
 #include "LagDelay.h"
@@ -113,59 +111,6 @@ namespace
     void toneFilterStage (benchmark::State& state) { toneFilterStageWith (state, true); }
     void toneFilterStagePlainKernel (benchmark::State& state) { toneFilterStageWith (state, false); }
 
-    /** An elliptic filter designed as the tone filter designs its pair at 2x oversampling. */
-    std::unique_ptr<EllipticLowpass> oversamplingFilter (float engineRate)
-    {
-        auto filter = std::make_unique<EllipticLowpass>();
-        filter->design (engineRate * 2.0f, ToneFilter::passbandEdgeRatio * engineRate,
-                        ToneFilter::stopbandEdgeRatio * engineRate);
-        return filter;
-    }
-
-    /** The two channels through one cascade as the tone filter runs it: both in the lanes of
-        one register, section gains taken out. */
-    void ellipticStage (benchmark::State& state)
-    {
-        benchmarks::FlushDenormals flush;
-        const float engineRate = (float) state.range (0);
-        const float oversampled = engineRate * 2.0f;
-        const auto filter = oversamplingFilter (engineRate);
-        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
-        const simd::Double2 gain = simd::broadcast (filter->getCascadeGain());
-        simd::Double2 sink = simd::zero2();
-        for (auto _ : state)
-        {
-            for (const float x : input)
-            {
-                simd::Double2 sample = simd::broadcast ((double) x) * gain;
-                filter->processStereo<1, 6, true> (&sample);
-                sink = sink + sample;
-            }
-            benchmark::DoNotOptimize (sink);
-        }
-        // One engine-rate sample of one channel pair costs two runs at the oversampled rate.
-        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
-    }
-
-    /** The same work through the plain scalar cascade, one channel at a time. */
-    void ellipticStageScalar (benchmark::State& state)
-    {
-        benchmarks::FlushDenormals flush;
-        const float engineRate = (float) state.range (0);
-        const float oversampled = engineRate * 2.0f;
-        const auto filter = oversamplingFilter (engineRate);
-        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
-        double sink = 0.0;
-        for (auto _ : state)
-        {
-            for (const float x : input)
-                for (int c = 0; c < 2; ++c)
-                    sink += filter->processSample ((double) x, c);
-            benchmark::DoNotOptimize (sink);
-        }
-        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
-    }
-
     void modulatorStage (benchmark::State& state)
     {
         benchmarks::FlushDenormals flush;
@@ -221,7 +166,5 @@ BENCHMARK (wholeEnginePlainKernel)->Args ({ 48000, 512 })->ArgNames ({ "rate", "
 BENCHMARK (recoveryEveryBlock)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
 BENCHMARK (toneFilterStage)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
 BENCHMARK (toneFilterStagePlainKernel)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
-BENCHMARK (ellipticStage)->Arg (48000)->ArgName ("engineRate");
-BENCHMARK (ellipticStageScalar)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (modulatorStage)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (lagStage)->Arg (48000)->ArgName ("engineRate");

@@ -6,6 +6,7 @@
 #include "EnvelopeFollower.h"
 #include "ClassicTanhProbe.h"
 #include "KernelTargetList.h"
+#include "NormalisedCascade.h"
 #include "LagDelay.h"
 #include "ParameterSmoother.h"
 #include "RandomModulator.h"
@@ -274,7 +275,7 @@ TEST (Equivalence, ToneFilterOutsideTheEngineCasesMatchesTheReference)
     }
 }
 
-TEST (Equivalence, StereoCascadeMatchesTheScalarCascade)
+TEST (Equivalence, NormalisedCascadeMatchesTheReferenceCascade)
 {
     // The engine's designs (12th order twice oversampled, 2nd order at the engine rate) and an
     // odd order, which has a section without a unit-circle zero pair.
@@ -294,23 +295,15 @@ TEST (Equivalence, StereoCascadeMatchesTheScalarCascade)
 
         std::mt19937 random (4);
         std::uniform_real_distribution<double> noise (-1.0, 1.0);
-        const double gain = optimised->getCascadeGain();
+        engine::NormalisedCascade cascades[2] { engine::NormalisedCascade (*optimised), engine::NormalisedCascade (*optimised) };
         double worst = 0.0, peak = 0.0;
         for (int i = 0; i < 20000; ++i)
         {
             const double x[2] = { noise (random), i % 100 == 0 ? 1.0 : 0.0 };
-            engine::simd::Double2 sample = engine::simd::load (x);
-            sample = sample * engine::simd::broadcast (gain);
-            if (optimised->hasUnitCircleZeros())
-                optimised->processStereo<1, 0, true> (&sample);
-            else
-                optimised->processStereo<1, 0, false> (&sample);
-            double y[2];
-            engine::simd::store (y, sample);
             for (int ch = 0; ch < 2; ++ch)
             {
                 const double expected = plain->processSample (x[ch], ch);
-                worst = std::max (worst, std::abs (y[ch] - expected));
+                worst = std::max (worst, std::abs (cascades[ch].process (x[ch]) - expected));
                 peak = std::max (peak, std::abs (expected));
             }
         }
