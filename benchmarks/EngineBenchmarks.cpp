@@ -3,9 +3,8 @@
 #include "ParameterAccess.h"
 #include "ParameterIds.h"
 
-#include "EllipticLowpass.h"
-#include "Simd.h"
 #include "EnvelopeFollower.h"
+#include "KernelTargets.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -24,7 +23,7 @@ namespace
         block, so the engine drops and restarts its states once per block. */
     void wholeEngineWith (benchmark::State& state, bool wideKernel, bool overflowEveryBlock)
     {
-        ToneFilter::allowWideKernel (wideKernel);
+        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
         const double rate = (double) state.range (0);
         const int blockSize = (int) state.range (1);
         const int total = (int) rate * secondsOfAudio;
@@ -64,13 +63,13 @@ namespace
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        ToneFilter::allowWideKernel (true);
+        state.SetLabel (kernels::name (kernels::inUse()));
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
 
     void wholeEngine (benchmark::State& state) { wholeEngineWith (state, true, false); }
 
-    /** The same on the plain SSE2 tone filter kernel, as on a processor without AVX and FMA. */
+    /** The same on the plainest kernel target, as on a processor without vector extensions. */
     void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, false, false); }
 
     /** The cost of the recovery from non-finite states, paid once in every block. */
@@ -89,7 +88,7 @@ namespace
     void toneFilterStageWith (benchmark::State& state, bool wideKernel)
     {
         benchmarks::FlushDenormals flush;
-        ToneFilter::allowWideKernel (wideKernel);
+        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
         filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
@@ -100,66 +99,12 @@ namespace
             filter.process (slice.channels, maxSliceLength);
             benchmark::DoNotOptimize (slice.left.data());
         }
-        ToneFilter::allowWideKernel (true);
-        state.SetLabel (wideKernel && filter.isWideKernelInUse() ? "AVX+FMA kernel" : "SSE2 kernel");
+        state.SetLabel (kernels::name (kernels::inUse()));
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 
     void toneFilterStage (benchmark::State& state) { toneFilterStageWith (state, true); }
     void toneFilterStagePlainKernel (benchmark::State& state) { toneFilterStageWith (state, false); }
-
-    /** An elliptic filter designed as the tone filter designs its pair at 2x oversampling. */
-    std::unique_ptr<EllipticLowpass> oversamplingFilter (float engineRate)
-    {
-        auto filter = std::make_unique<EllipticLowpass>();
-        filter->design (engineRate * 2.0f, ToneFilter::passbandEdgeRatio * engineRate,
-                        ToneFilter::stopbandEdgeRatio * engineRate);
-        return filter;
-    }
-
-    /** The two channels through one cascade as the tone filter runs it: both in the lanes of
-        one register, section gains taken out. */
-    void ellipticStage (benchmark::State& state)
-    {
-        benchmarks::FlushDenormals flush;
-        const float engineRate = (float) state.range (0);
-        const float oversampled = engineRate * 2.0f;
-        const auto filter = oversamplingFilter (engineRate);
-        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
-        const simd::Double2 gain = simd::broadcast (filter->getCascadeGain());
-        simd::Double2 sink = simd::zero2();
-        for (auto _ : state)
-        {
-            for (const float x : input)
-            {
-                simd::Double2 sample = simd::broadcast ((double) x) * gain;
-                filter->processStereo<1, 6, true> (&sample);
-                sink = sink + sample;
-            }
-            benchmark::DoNotOptimize (sink);
-        }
-        // One engine-rate sample of one channel pair costs two runs at the oversampled rate.
-        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
-    }
-
-    /** The same work through the plain scalar cascade, one channel at a time. */
-    void ellipticStageScalar (benchmark::State& state)
-    {
-        benchmarks::FlushDenormals flush;
-        const float engineRate = (float) state.range (0);
-        const float oversampled = engineRate * 2.0f;
-        const auto filter = oversamplingFilter (engineRate);
-        const auto input = benchmarks::noiseInput (maxSliceLength, 4);
-        double sink = 0.0;
-        for (auto _ : state)
-        {
-            for (const float x : input)
-                for (int c = 0; c < 2; ++c)
-                    sink += filter->processSample ((double) x, c);
-            benchmark::DoNotOptimize (sink);
-        }
-        benchmarks::reportRealtimeFactor (state, oversampled, maxSliceLength);
-    }
 
     void modulatorStage (benchmark::State& state)
     {
@@ -216,7 +161,5 @@ BENCHMARK (wholeEnginePlainKernel)->Args ({ 48000, 512 })->ArgNames ({ "rate", "
 BENCHMARK (recoveryEveryBlock)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
 BENCHMARK (toneFilterStage)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
 BENCHMARK (toneFilterStagePlainKernel)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
-BENCHMARK (ellipticStage)->Arg (48000)->ArgName ("engineRate");
-BENCHMARK (ellipticStageScalar)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (modulatorStage)->Arg (48000)->ArgName ("engineRate");
 BENCHMARK (lagStage)->Arg (48000)->ArgName ("engineRate");

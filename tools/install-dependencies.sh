@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git ccache python3
     juce-modules-source libfontconfig1-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
     fonts-dejavu-core fontconfig-config
     lilv-utils xvfb xauth
 )

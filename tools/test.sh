@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test with ctest,
 # runs the Release suite again built against JUCE 8 where a JUCE 8 tree is beside
-# the project, then runs the whole suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer. Runs headless: nothing
-# here needs a display. KORVANE_SANITIZERS=0 skips the sanitizer runs;
+# the project, runs the engine tests cross-built for aarch64 under qemu, then runs
+# the whole suite under AddressSanitizer with UndefinedBehaviorSanitizer and under
+# ThreadSanitizer. Runs headless: nothing here needs a display.
+# KORVANE_AARCH64=0 skips the aarch64 run, KORVANE_SANITIZERS=0 the sanitizer runs;
 # KORVANE_JUCE8_DIR names another JUCE 8 tree.
 set -euo pipefail
 
@@ -37,6 +38,12 @@ if [ -f "$juce8/modules/juce_core/juce_core.h" ]; then
     ctest --test-dir "$build_root/test-juce8" --output-on-failure -j "$jobs"
 else
     echo "== No JUCE 8 tree at $juce8: the JUCE 8 build and tests are skipped"
+fi
+
+# The engine and its tests on 64-bit ARM: cross-built, run under qemu.
+if [ "${KORVANE_AARCH64:-1}" != "0" ]; then
+    echo "== Engine tests on aarch64 (NEON) under qemu"
+    KORVANE_BUILD_DIR="$build_root" KORVANE_JOBS="$jobs" bash "$root/tools/test-aarch64.sh"
 fi
 
 if [ "${KORVANE_SANITIZERS:-1}" != "0" ]; then

@@ -137,53 +137,17 @@ void EllipticLowpass::design (float rate, float passbandEdge, float stopbandEdge
                               std::norm (p) });
     }
 
-    laneSections.clear();
-    laneSections.reserve (sections.size());
+    normalisedSections.clear();
+    normalisedSections.reserve (sections.size());
     cascadeGain = sections.empty() ? 0.0 : 1.0;
     unitCircleZeros = ! sections.empty();
     for (const auto& section : sections)
     {
-        const double c1 = section[1] / section[0];
         const double c2 = section[2] / section[0];
         cascadeGain *= section[0];
         unitCircleZeros = unitCircleZeros && std::abs (c2 - 1.0) < 1.0e-9;
-        laneSections.push_back ({ simd::broadcast (c1), simd::broadcast (c2),
-                                  simd::broadcast (section[4]), simd::broadcast (section[5]) });
+        normalisedSections.push_back ({ section[1] / section[0], c2, section[4], section[5] });
     }
-    laneStates.assign (sections.size(), LaneState {});
-
-    states.assign (sections.size(), State {});
-}
-
-double EllipticLowpass::processSample (double x, int channel) noexcept
-{
-    if (sections.empty())
-        return 0.0;
-
-    auto* state = states.data();
-
-    for (const auto& s : sections)
-    {
-        // Transposed direct form II. In double precision its rounding noise stays far
-        // below the 90 dB stop band, even in the section whose poles sit at radius 0.98.
-        double& z1 = state->z1[channel];
-        double& z2 = state->z2[channel];
-        const double y = s[0] * x + z1;
-        z1 = s[1] * x - s[4] * y + z2;
-        z2 = s[2] * x - s[5] * y;
-        x = y;
-        ++state;
-    }
-
-    return x;
-}
-
-void EllipticLowpass::reset() noexcept
-{
-    for (auto& s : states)
-        s = State {};
-    for (auto& s : laneStates)
-        s = LaneState {};
 }
 
 } // namespace vobrak::engine

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef KORVANE_FAST_TANH_H
+#define KORVANE_FAST_TANH_H
 
 #include "Simd.h"
 
@@ -24,11 +25,11 @@ namespace vobrak::engine
     The four-lane and the scalar forms perform the same float operations in the same order,
     so they agree bit for bit.
 
-    fastTanhFused is the same rational evaluated with fused multiply-adds, for kernels built
-    for processors that have them: its chain from x to the quotient is three fused steps
-    instead of five separate ones, and it rounds less. The tests check it for the same
-    properties. Its scalar form uses std::fma, which rounds exactly as the instruction does,
-    so it gives the wide kernel's bits. */
+    fastTanhFused is the same rational evaluated with multiply-adds, as the tone filter's
+    kernel runs it on every target: where the processor fuses them its chain from x to the
+    quotient is three fused steps instead of five separate ones, and it rounds less. The tests
+    check it for the same properties. Its scalar form uses std::fma, which rounds exactly as
+    the instruction does, so it gives the kernel's bits on targets with fused multiply-adds. */
 namespace fastTanhDetail
 {
     constexpr float limit = 7.8f;
@@ -70,27 +71,72 @@ namespace fastTanhDetail
         return numerator / denominator;
     }
 
-    inline float multiplyAdd (float a, float b, float c) noexcept { return std::fma (a, b, c); }
-
-    template <typename T>
-    inline T evaluateFused (const T& x) noexcept
-    {
-        const auto c = [&] (float value) { return constant (x, value); };
-
-        const T clamped = maximum (minimum (x, c (limit)), c (-limit));
-        const T y = minimum (x * x, c (limitSquared));
-        const T y2 = y * y;
-
-        const T numerator = multiplyAdd (clamped * y2, multiplyAdd (c (p4), y2, multiplyAdd (c (p3), y, c (p2))),
-                                         clamped * multiplyAdd (c (p1), y, c (p0)));
-        const T denominator = multiplyAdd (y2, multiplyAdd (c (q4), y2, multiplyAdd (c (q3), y, c (q2))),
-                                           multiplyAdd (c (q1), y, c (1.0f)));
-        return numerator / denominator;
-    }
 } // namespace fastTanhDetail
 
 inline float fastTanh (float x) noexcept { return fastTanhDetail::evaluate (x); }
-inline float fastTanhFused (float x) noexcept { return fastTanhDetail::evaluateFused (x); }
 inline simd::Float4 fastTanh (simd::Float4 x) noexcept { return fastTanhDetail::evaluate (x); }
 
 } // namespace vobrak::engine
+
+#endif
+
+// The fused evaluation is compiled for every kernel target that includes this header (its
+// operations come from the caller), so this part is entered once per target.
+#if defined(KORVANE_FAST_TANH_H_TARGET) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORVANE_FAST_TANH_H_TARGET
+ #undef KORVANE_FAST_TANH_H_TARGET
+#else
+ #define KORVANE_FAST_TANH_H_TARGET
+#endif
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vobrak::engine::HWY_NAMESPACE
+{
+/** fastTanh's rational with multiply-adds; o supplies minimum, maximum, constant and
+    multiplyAdd for T, the products and the quotient are T's own. */
+template <typename T, typename Operations>
+HWY_INLINE T evaluateFused (const T& x, const Operations& o) noexcept
+{
+    using namespace ::vobrak::engine::fastTanhDetail;
+    const auto c = [&] (float value) { return o.constant (value); };
+
+    const T clamped = o.maximum (o.minimum (x, c (limit)), c (-limit));
+    const T y = o.minimum (x * x, c (limitSquared));
+    const T y2 = y * y;
+
+    const T numerator = o.multiplyAdd (clamped * y2, o.multiplyAdd (c (p4), y2, o.multiplyAdd (c (p3), y, c (p2))),
+                                       clamped * o.multiplyAdd (c (p1), y, c (p0)));
+    const T denominator = o.multiplyAdd (y2, o.multiplyAdd (c (q4), y2, o.multiplyAdd (c (q3), y, c (q2))),
+                                         o.multiplyAdd (c (q1), y, c (1.0f)));
+    return numerator / denominator;
+}
+} // namespace vobrak::engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace vobrak::engine
+{
+namespace fastTanhDetail
+{
+    /** The operations of evaluateFused for single floats. */
+    struct ScalarOperations
+    {
+        float minimum (float a, float b) const noexcept { return fastTanhDetail::minimum (a, b); }
+        float maximum (float a, float b) const noexcept { return fastTanhDetail::maximum (a, b); }
+        float constant (float value) const noexcept { return value; }
+        float multiplyAdd (float a, float b, float c) const noexcept { return std::fma (a, b, c); }
+    };
+
+} // namespace fastTanhDetail
+
+// Built for the static target like the evaluation it calls (NEON on 64-bit ARM).
+HWY_ATTR inline float fastTanhFused (float x) noexcept
+{
+    return HWY_NAMESPACE::evaluateFused (x, fastTanhDetail::ScalarOperations {});
+}
+} // namespace vobrak::engine
+#endif
+
+#endif

@@ -4,13 +4,6 @@
 
 #include <array>
 
-// GCC on x86 also builds an AVX2 form of the delay line's loop, chosen at run time.
-#if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
- #define KORVANE_WIDE_LAG 1
-#else
- #define KORVANE_WIDE_LAG 0
-#endif
-
 namespace vobrak::engine
 {
 
@@ -40,38 +33,26 @@ public:
 
     int getWriteIndex (int channel) const noexcept { return writeIndices[(size_t) channel]; }
 
-    /** Lets tests run the four-sample loop on a processor with AVX2, where process takes
-        eight samples at a time. Affects every instance; not for use while audio runs. */
-    static void allowWideLoop (bool allowed) noexcept;
-
-private:
-    void processChannel (int channel, float* samples, const float* delaySeconds, int n) noexcept;
-
-#if KORVANE_WIDE_LAG
-    /** processChannel's groups eight samples at a time, from the start for as long as they fit
-        in n and stay clear of their own writes; returns where it stopped. */
-    int processEights (float* ring, int& w, float* samples, const float* delaySeconds,
-                       const float* direct, const float* wet, int n) noexcept;
-#endif
-
-    /** Writes x at position w of a ring, and into its guard copy when w is among the first
-        elements. */
-    static void write (float* ring, int w, float x) noexcept
-    {
-        ring[w] = x;
-        if (w < guardLength)
-            ring[ringLength + w] = x;
-    }
-
     /** Each ring is followed by a copy of its first three elements, so the four neighbours
         of any read position are four consecutive floats, wrap-around or not. */
     static constexpr int guardLength = 3;
+    using Ring = std::array<float, ringLength + guardLength>;
 
+    /** Writes x at position w of a ring, and into its guard copy when w is among the first
+        elements. */
+    static void write (Ring& ring, int w, float x) noexcept
+    {
+        ring[(size_t) w] = x;
+        if (w < guardLength)
+            ring[(size_t) (ringLength + w)] = x;
+    }
+
+private:
     float rate = 44100.0f;
     ParameterSmoother directGainSmoother { 5.0f, 0.0f };
     ParameterSmoother wetGainSmoother { 5.0f, 0.0f };
     std::array<int, 2> writeIndices {};
-    std::array<std::array<float, ringLength + guardLength>, 2> rings {};
+    std::array<Ring, 2> rings {};
 };
 
 } // namespace vobrak::engine

@@ -26,11 +26,6 @@ public:
     void process (int n, const SyncState& sync, const float* shape, const float* depth,
                   float* left, float* right, float* meterCopy) noexcept;
 
-    /** Lets tests run the narrower forms of the wave loop (16, 8 or 4 lanes, as far as the
-        processor has them) on a processor with wider ones. Affects every instance; not for
-        use while audio runs. */
-    static void limitWaveLanes (int lanes) noexcept;
-
     const Phasor& getLeftPhasor() const noexcept { return phasors[0]; }
     const Phasor& getRightPhasor() const noexcept { return phasors[1]; }
 

@@ -1,13 +1,464 @@
-#include "ToneFilter.h"
+// The tone filter's kernel is compiled once for every kernel target (this file includes
+// itself through Highway's foreach_target); KernelTargets decides which one runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ToneFilter.cpp"
+#include <hwy/foreach_target.h>   // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include "FastTanh.h"
-#include "KnobCurves.h"
+#include "ToneFilter.h"
 
 #include <algorithm>
+#include <type_traits>
+
+HWY_BEFORE_NAMESPACE();
+namespace vobrak::engine::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** fastTanh's fused evaluation on d's lanes: fused where the target has fused multiply-adds,
+    a product and a sum elsewhere. */
+template <class D>
+struct TanhOperations
+{
+    using V = hn::Vec<D>;
+    D d;
+    V minimum (V a, V b) const { return hn::Min (a, b); }
+    V maximum (V a, V b) const { return hn::Max (a, b); }
+    V constant (float value) const { return hn::Set (d, value); }
+    V multiplyAdd (V a, V b, V c) const { return hn::MulAdd (a, b, c); }
+};
+
+template <class D>
+HWY_INLINE hn::Vec<D> SaturatorTanh (D d, hn::Vec<D> x)
+{
+    return evaluateFused (x, TanhOperations<D> { d });
+}
+
+/** The ladder's coefficients of up to eight engine samples, shared by both channels and every
+    sub-sample. With s the four states and I the ladder input, the solved stage outputs are
+    y = M s + m I (M and m from the closed form). The kernel needs only
+    - the argument of the saturators, v = drive (2 y − s) + bias
+          = stateColumns · s + inputColumn · I + bias, and
+    - the weighted output, w0 I + w · y = outputWeights · s + inputWeight · I,
+    both linear in the previous states, so each sub-sample costs two small dot products and
+    one tanh per stage. Each column is kept as a row of four floats per sample (one per
+    stage), the layout the ladder's vectors load. */
+struct Coefficients
+{
+    static constexpr int samples = 8;
+    HWY_ALIGN float stateColumns[ToneFilter::numStages][samples * 4];
+    HWY_ALIGN float inputColumn[samples * 4];
+    HWY_ALIGN float outputWeights[samples * 4];
+    HWY_ALIGN float inputWeight[samples];
+};
+
+/** Coefficients for engine samples first … first + 7, as many at a time as d has lanes. */
+template <class D>
+HWY_INLINE void ComputeCoefficients (D d, const ToneFilter::KernelArguments& a, int first, Coefficients& out)
+{
+    using V = hn::Vec<D>;
+    const int lanes = (int) hn::Lanes (d);
+    const V one = hn::Set (d, 1.0f);
+    const V zero = hn::Zero (d);
+
+    for (int r = 0; r < Coefficients::samples; r += lanes)
+    {
+        const int i = first + r;
+        const V g = hn::LoadU (d, a.cutoff + i);
+        const V k = hn::LoadU (d, a.resonance + i);
+        const V g2 = g * g;
+        const V g4 = g2 * g2;
+        const V h = one / (one + hn::Set (d, 4.0f) * g + hn::Set (d, 6.0f) * g2 + hn::Set (d, 4.0f) * g2 * g + (one + k) * g4);
+
+        // Every column of the closed form is made of a = h [ (1+g)^3, -g (1+g)^2, g^2 (1+g), -g^3 ]
+        // and f = -k a: state column j of M is a shifted down j stages, the entries pushed out
+        // at the bottom coming back at the top as f (the feedback), and the input's column is
+        // -g a. So M[m][j] = a[m - j] on and below the diagonal and f[m - j + 4] above it.
+        const V q = one + g;
+        const V q2 = q * q;
+        const V a0 = h * (q2 * q), a1 = zero - h * (g * q2), a2 = h * (g2 * q), a3 = zero - h * (g2 * g);
+        const V minusK = zero - k;
+        const V f1 = minusK * a1, f2 = minusK * a2, f3 = minusK * a3;
+
+        // The saturators' argument drive (2 y - s) + bias, with y = M s + m I and the states
+        // kept before the inverse drive, is (2 M - 1) s scaled by drive * inverseDrive, plus
+        // 2 drive m I, plus the bias.
+        const V scale = hn::Set (d, a.drive * a.inverseDrive);
+        const V twice = scale + scale;
+        const V diagonal = twice * a0 - scale;
+        const V b1 = twice * a1, b2 = twice * a2, b3 = twice * a3;
+        const V e1 = twice * f1, e2 = twice * f2, e3 = twice * f3;
+        hn::StoreInterleaved4 (diagonal, b1, b2, b3, d, out.stateColumns[0] + 4 * r);
+        hn::StoreInterleaved4 (e3, diagonal, b1, b2, d, out.stateColumns[1] + 4 * r);
+        hn::StoreInterleaved4 (e2, e3, diagonal, b1, d, out.stateColumns[2] + 4 * r);
+        hn::StoreInterleaved4 (e1, e2, e3, diagonal, d, out.stateColumns[3] + 4 * r);
+
+        const V inputScale = hn::Set (d, -2.0f * a.drive) * g;
+        hn::StoreInterleaved4 (inputScale * a0, inputScale * a1, inputScale * a2, inputScale * a3, d, out.inputColumn + 4 * r);
+
+        // The weighted output w0 I + w · y: w · M s + (w0 + w · m) I, with w · m = -g (w · a).
+        const V w0 = hn::LoadU (d, a.weights[0] + i);
+        const V w1 = hn::LoadU (d, a.weights[1] + i);
+        const V w2 = hn::LoadU (d, a.weights[2] + i);
+        const V w3 = hn::LoadU (d, a.weights[3] + i);
+        const V w4 = hn::LoadU (d, a.weights[4] + i);
+        const V weightedA = ((w1 * a0 + w2 * a1) + (w3 * a2 + w4 * a3));
+        const V outputScale = hn::Set (d, a.inverseDrive);
+        hn::StoreInterleaved4 (weightedA * outputScale,
+                               ((w1 * f3 + w2 * a0) + (w3 * a1 + w4 * a2)) * outputScale,
+                               ((w1 * f2 + w2 * f3) + (w3 * a0 + w4 * a1)) * outputScale,
+                               ((w1 * f1 + w2 * f2) + (w3 * f3 + w4 * a0)) * outputScale,
+                               d, out.outputWeights + 4 * r);
+        hn::StoreU (w0 - g * weightedA, d, out.inputWeight + r);
+    }
+}
+
+/** A ladder vector's input: for a vector of eight lanes the left input in lanes 0 … 3 and
+    the right in 4 … 7, else the input of the channel whose stages start at firstLane. */
+template <class D>
+HWY_INLINE hn::Vec<D> ChannelInputs (D d, float left, float right, int firstLane)
+{
+    if constexpr (hn::MaxLanes (D()) == 8)
+    {
+        const hn::Half<D> half;
+        return Combine (d, hn::Set (half, right), hn::Set (half, left));   // found by argument-dependent lookup
+    }
+    else
+    {
+        return hn::Set (d, firstLane < 4 ? left : right);
+    }
+}
+
+/** Every lane of each block of four set to the block's sum: a channel's weighted states.
+    (Found by argument-dependent lookup, as single-lane targets have no such shuffles.) */
+template <class D>
+HWY_INLINE hn::Vec<D> BlockSums (D, hn::Vec<D> products)
+{
+    if constexpr (hn::MaxLanes (D()) >= 4)
+    {
+        const auto pairs = products + Shuffle1032 (products);
+        return pairs + Shuffle2301 (pairs);
+    }
+    else
+    {
+        return products;
+    }
+}
+
+/** The weighted outputs of a ladder vector into lanes 2 (left) and 3 (right) of downInput. */
+template <class D>
+HWY_INLINE void StoreChannelMix (D, hn::Vec<D> mix, int firstLane, double* downInput)
+{
+    if constexpr (hn::MaxLanes (D()) == 8)
+    {
+        downInput[2] = (double) hn::GetLane (mix);
+        downInput[3] = (double) hn::GetLane (UpperHalf (hn::Half<D>(), mix));
+    }
+    else
+    {
+        downInput[firstLane < 4 ? 2 : 3] = (double) hn::GetLane (mix);
+    }
+}
+
+/** The ladder, both channels, n engine samples, between the up-sampler and the down-sampler.
+
+    The ladder's eight states (four stages of two channels) fill as many vectors as they need:
+    one of eight lanes, two of four (a channel each), or eight of one. Within each block of four
+    lanes, lane m is stage m of one channel. The two elliptic cascades run on four lanes of
+    doubles (up-sampler left and right, down-sampler left and right), one vector of four, two
+    of two or four of one.
+
+    The ladder's states form the one long dependency chain here (a tanh and a matrix product per
+    sub-sample). The elliptic filters only feed it and read it, so they run skewed around it, the
+    up-sampler one engine sample ahead and the down-sampler two behind, together in the same
+    registers, issued between the ladder's first and second sub-samples: their work is then
+    ready to run at once and fills the gaps in the chain. Each filter still sees its samples in
+    order, so the arithmetic is unchanged.
+
+    fixedFactor and fixedSections, when not 0, are the oversampling factor and the number of
+    sections, so the loops unroll; unitZeros drops the sections' c2 (see EllipticLowpass). */
+template <int fixedFactor, int fixedSections, bool unitZeros>
+HWY_INLINE void RunToneKernel (const ToneFilter::KernelArguments& a)
+{
+    const hn::CappedTag<float, 8> d;
+    using V = hn::Vec<decltype (d)>;
+    constexpr int lanes = (int) hn::MaxLanes (d);
+    constexpr int ladderVectors = 8 / lanes;
+    static_assert (lanes == 1 || lanes % 4 == 0, "a ladder vector holds whole channels or one stage");
+
+    const hn::CappedTag<double, 4> dd;
+    using VD = hn::Vec<decltype (dd)>;
+    constexpr int doubleLanes = (int) hn::MaxLanes (dd);
+    constexpr int cascadeVectors = 4 / doubleLanes;
+
+    constexpr int maxFactor = fixedFactor > 0 ? fixedFactor : ToneFilter::maxOversamplingFactor;
+    constexpr int maxSections = fixedSections > 0 ? fixedSections : ToneFilter::maxSections;
+    const int factor = fixedFactor > 0 ? fixedFactor : a.factor;
+    const int sections = fixedSections > 0 ? fixedSections : a.sections;
+    const int n = a.n;
+    float* const out[2] = { a.channels[0], a.channels[1] };
+
+    const V bias = hn::Set (d, a.bias);
+    // The saturator's own tanh of the bias, so that tanh (bias) − offset is exactly 0 and
+    // silence stays silent.
+    const V offset = SaturatorTanh (d, bias);
+
+    V states[ladderVectors];
+    for (int v = 0; v < ladderVectors; ++v)
+        states[v] = hn::LoadU (d, a.stageStates + v * lanes);
+
+    // Coefficients in the lane order of the vectors: a row of four per sample, the same row
+    // in every block of four lanes, or the one entry of the vector's stage.
+    const auto row = [&] (const float* rows, int sample, int v)
+    {
+        if constexpr (lanes >= 4)
+            return hn::LoadDup128 (d, rows + 4 * sample);
+        else
+            return hn::LoadU (d, rows + 4 * sample + v % 4);
+    };
+
+    /** One ladder sub-sample of both channels, whose inputs are left and right; the weighted
+        outputs go to lanes 2 (left) and 3 (right) of downInput, where the down-sampler reads. */
+    const auto ladderStep = [&] (const Coefficients& c, int sample, float left, float right, double* downInput)
+    {
+        // Stage j's state spread over the stage lanes of its channel.
+        V stage[4][ladderVectors];
+        for (int v = 0; v < ladderVectors; ++v)
+        {
+            if constexpr (lanes >= 4)
+            {
+                stage[0][v] = hn::Broadcast<0> (states[v]);
+                stage[1][v] = hn::Broadcast<1> (states[v]);
+                stage[2][v] = hn::Broadcast<2> (states[v]);
+                stage[3][v] = hn::Broadcast<3> (states[v]);
+            }
+            else
+            {
+                for (int j = 0; j < 4; ++j)
+                    stage[j][v] = states[v / 4 * 4 + j];
+            }
+        }
+
+        for (int v = 0; v < ladderVectors; ++v)
+        {
+            const V input = ChannelInputs (d, left, right, v * lanes);
+
+            // The output reads the states before this sub-sample's update; off the chain.
+            if (lanes >= 4 || v % 4 == 0)
+            {
+                V weighted;
+                if constexpr (lanes >= 4)
+                {
+                    weighted = BlockSums (d, row (c.outputWeights, sample, v) * states[v]);
+                }
+                else
+                {
+                    const float* w = c.outputWeights + 4 * sample;
+                    weighted = hn::MulAdd (hn::Set (d, w[3]), stage[3][v], hn::MulAdd (hn::Set (d, w[2]), stage[2][v],
+                               hn::MulAdd (hn::Set (d, w[1]), stage[1][v], hn::Set (d, w[0]) * stage[0][v])));
+                }
+                StoreChannelMix (d, hn::MulAdd (hn::Set (d, c.inputWeight[sample]), input, weighted), v * lanes, downInput);
+            }
+
+            // The input's share does not wait for the states; the states' four products go in
+            // as two chains of two, three steps from the states to the argument where they fuse.
+            // With silent states and input the argument is exactly the bias.
+            const V inputShare = hn::MulAdd (row (c.inputColumn, sample, v), input, bias);
+            const V low = hn::MulAdd (row (c.stateColumns[1], sample, v), stage[1][v],
+                                      hn::MulAdd (row (c.stateColumns[0], sample, v), stage[0][v], inputShare));
+            const V high = hn::MulAdd (row (c.stateColumns[3], sample, v), stage[3][v], row (c.stateColumns[2], sample, v) * stage[2][v]);
+
+            // Offset saturator on the trapezoidal update: the bias makes the curve asymmetric
+            // (even harmonics), subtracting its own tanh keeps 0 -> 0.
+            states[v] = SaturatorTanh (d, low + high) - offset;
+        }
+    };
+
+    // The cascades' coefficients and states, in registers for the whole slice.
+    VD c1[maxSections], c2[maxSections], a1[maxSections], a2[maxSections];
+    VD w1[maxSections][cascadeVectors], w2[maxSections][cascadeVectors];
+    for (int s = 0; s < sections; ++s)
+    {
+        c1[s] = hn::Set (dd, a.sectionCoefficients[4 * s]);
+        c2[s] = hn::Set (dd, a.sectionCoefficients[4 * s + 1]);
+        a1[s] = hn::Set (dd, a.sectionCoefficients[4 * s + 2]);
+        a2[s] = hn::Set (dd, a.sectionCoefficients[4 * s + 3]);
+        for (int g = 0; g < cascadeVectors; ++g)
+        {
+            w1[s][g] = hn::LoadU (dd, a.cascadeStates + 8 * s + g * doubleLanes);
+            w2[s][g] = hn::LoadU (dd, a.cascadeStates + 8 * s + 4 + g * doubleLanes);
+        }
+    }
+
+    // The cascades' inputs, a step's worth in each of three slots: lanes 0 and 1 the
+    // up-sampler's (the stuffed sample, zeros after it), lanes 2 and 3 the ladder's weighted
+    // outputs for the down-sampler. Each is written a step or more before it is read.
+    HWY_ALIGN double slots[3][maxFactor][4] {};
+    // The up-sampler's outputs, the ladder's inputs a step later, alternating.
+    HWY_ALIGN double upOutputs[2][maxFactor][4] {};
+
+    /** Zero stuffing divides the in-band amplitude by the factor; the gain restores it. */
+    const auto stuff = [&] (int sample, double* slot)
+    {
+        slot[0] = (double) out[0][sample] * a.inputGain;
+        slot[1] = (double) out[1][sample] * a.inputGain;
+    };
+
+    /** Runs both cascades over a slot: the up-sampler into upOutput, the down-sampler's kept
+        sub-sample into the output at down. A cascade whose sample is out of the slice (up
+        false, down -1) keeps its states as they were. The decimator has already removed what
+        the dropped sub-samples would alias. */
+    const auto cascades = [&] (auto edge, const double (*slot)[4], bool up, int down, double (*upOutput)[4])
+    {
+        constexpr bool mayBePartial = decltype (edge)::value;
+        VD x[maxFactor][cascadeVectors];
+        for (int t = 0; t < factor; ++t)
+            for (int g = 0; g < cascadeVectors; ++g)
+                x[t][g] = hn::Load (dd, slot[t] + g * doubleLanes);
+
+        const bool partial = mayBePartial && (! up || down < 0);
+        VD kept1[maxSections][cascadeVectors], kept2[maxSections][cascadeVectors];
+        if (partial)
+        {
+            for (int s = 0; s < sections; ++s)
+                for (int g = 0; g < cascadeVectors; ++g)
+                {
+                    kept1[s][g] = w1[s][g];
+                    kept2[s][g] = w2[s][g];
+                }
+        }
+
+        for (int s = 0; s < sections; ++s)
+        {
+            for (int t = 0; t < factor; ++t)
+            {
+                for (int g = 0; g < cascadeVectors; ++g)
+                {
+                    const VD w = hn::NegMulAdd (a1[s], w1[s][g], hn::NegMulAdd (a2[s], w2[s][g], x[t][g]));
+                    const VD ends = unitZeros ? w + w2[s][g] : hn::MulAdd (c2[s], w2[s][g], w);
+                    x[t][g] = hn::MulAdd (c1[s], w1[s][g], ends);
+                    w2[s][g] = w1[s][g];
+                    w1[s][g] = w;
+                }
+            }
+        }
+
+        if (partial)
+        {
+            for (int g = 0; g < cascadeVectors; ++g)
+            {
+                const auto upLanes = hn::Lt (hn::Iota (dd, (double) (g * doubleLanes)), hn::Set (dd, 2.0));
+                const auto running = up ? upLanes : hn::Not (upLanes);
+                for (int s = 0; s < sections; ++s)
+                {
+                    w1[s][g] = hn::IfThenElse (running, w1[s][g], kept1[s][g]);
+                    w2[s][g] = hn::IfThenElse (running, w2[s][g], kept2[s][g]);
+                }
+            }
+        }
+
+        for (int t = 0; t < factor; ++t)
+            for (int g = 0; g < cascadeVectors; ++g)
+                hn::Store (x[t][g], dd, upOutput[t] + g * doubleLanes);
+
+        if (down >= 0)
+        {
+            out[0][down] = (float) (upOutput[0][2] * a.outputGain);
+            out[1][down] = (float) (upOutput[0][3] * a.outputGain);
+        }
+    };
+
+    Coefficients coefficients;
+
+    // Engine sample i is up-sampled in step i - 1 (from slot (i + 2) % 3, into upOutputs
+    // [(i + 1) % 2]), run through the ladder in step i and down-sampled in step i + 2. Each
+    // slot is filled two steps before its cascades read it: a vector read of values stored
+    // one by one must wait until those stores leave the processor, which takes the longer the
+    // more work is in flight, and a step later would chain every step's cascades to the last.
+    if (n > 0)
+    {
+        stuff (0, slots[2][0]);
+        cascades (std::true_type(), slots[2], true, -1, upOutputs[0]);
+        for (int sample = 1; sample < std::min (n, 3); ++sample)
+            stuff (sample, slots[sample - 1][0]);
+    }
+
+    // The slots of steps i, i + 1 and i + 2, kept as counters: a remainder by 3 in every
+    // step costs more than the arithmetic around it.
+    int now = 0, next = 1, later = 2;
+    for (int i = 0; i < n + 2; ++i)
+    {
+        const bool up = i + 1 < n;
+        const int down = i >= 2 ? i - 2 : -1;
+        double (*upOutput)[4] = upOutputs[(i + 1) & 1];
+        if (i >= n)
+        {
+            if (down >= 0)
+                cascades (std::true_type(), slots[now], false, down, upOutput);
+        }
+        else
+        {
+            // Eight samples of coefficients at a time; the last group may reach past n, never
+            // past the smoothers' 1024 values, and its extra coefficients are not used.
+            if (i % Coefficients::samples == 0)
+                ComputeCoefficients (d, a, i, coefficients);
+            const int sample = i % Coefficients::samples;
+            const double (*inputs)[4] = upOutputs[i & 1];
+            double (*mixed)[4] = slots[later];
+
+            ladderStep (coefficients, sample, (float) inputs[0][0], (float) inputs[0][1], mixed[0]);
+            if (up && down >= 0)
+                cascades (std::false_type(), slots[now], up, down, upOutput);
+            else if (up || down >= 0)
+                cascades (std::true_type(), slots[now], up, down, upOutput);
+            if (i + 3 < n)
+                stuff (i + 3, slots[later][0]);
+            for (int j = 1; j < factor; ++j)
+                ladderStep (coefficients, sample, (float) inputs[j][0], (float) inputs[j][1], mixed[j]);
+        }
+
+        const int used = now;
+        now = next;
+        next = later;
+        later = used;
+    }
+
+    for (int v = 0; v < ladderVectors; ++v)
+        hn::StoreU (states[v], d, a.stageStates + v * lanes);
+    for (int s = 0; s < sections; ++s)
+    {
+        for (int g = 0; g < cascadeVectors; ++g)
+        {
+            hn::StoreU (w1[s][g], dd, a.cascadeStates + 8 * s + g * doubleLanes);
+            hn::StoreU (w2[s][g], dd, a.cascadeStates + 8 * s + 4 + g * doubleLanes);
+        }
+    }
+}
+
+// The engine's two cases get unrolled kernels: twice oversampled between 12th-order filters
+// below 88.2 kHz, and at the engine rate between 2nd-order ones above.
+// Flattened, so that the helpers' vectors stay in registers across the whole slice.
+HWY_FLATTEN void RunToneTwiceOversampled (const ToneFilter::KernelArguments& a) { RunToneKernel<2, 6, true> (a); }
+HWY_FLATTEN void RunToneAtEngineRate (const ToneFilter::KernelArguments& a) { RunToneKernel<1, 1, true> (a); }
+void RunToneAnyDesign (const ToneFilter::KernelArguments& a) { RunToneKernel<0, 0, false> (a); }
+
+} // namespace vobrak::engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#include "KernelTargets.h"
+#include "KnobCurves.h"
+
 #include <cmath>
 
 namespace vobrak::engine
 {
+
+HWY_EXPORT (RunToneTwiceOversampled);
+HWY_EXPORT (RunToneAtEngineRate);
+HWY_EXPORT (RunToneAnyDesign);
 
 namespace
 {
@@ -74,13 +525,17 @@ void ToneFilter::prepare (float engineRate, std::uint64_t factor)
     drive = 1.0f;
     inverseDrive = 1.0f;
     bias = 0.1f;
-    // The saturator's own tanh, so that tanh (bias) − biasOffset is exactly 0 and silence
-    // stays silence.
-    biasOffset = fastTanh (bias);
-    fusedBiasOffset = fastTanhFused (bias);
 
-    upsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
-    downsampler.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
+    oversamplingFilter.design (oversampledRate, passbandEdgeRatio * engineRate, stopbandEdgeRatio * engineRate);
+    const auto& sections = oversamplingFilter.getNormalisedSections();
+    sectionCount = std::min ((int) sections.size(), maxSections);
+    for (size_t s = 0; s < (size_t) sectionCount; ++s)
+    {
+        sectionCoefficients[4 * s] = sections[s].c1;
+        sectionCoefficients[4 * s + 1] = sections[s].c2;
+        sectionCoefficients[4 * s + 2] = sections[s].a1;
+        sectionCoefficients[4 * s + 3] = sections[s].a2;
+    }
 
     reset();
 }
@@ -89,8 +544,7 @@ void ToneFilter::reset() noexcept
 {
     for (auto& channel : stageStates)
         channel.fill (0.0f);
-    upsampler.reset();
-    downsampler.reset();
+    cascadeStates.fill (0.0);
 }
 
 float ToneFilter::readGrid (const Grid& grid, float rowCoordinate, float columnCoordinate) noexcept
@@ -133,504 +587,6 @@ void ToneFilter::setTargets (float freqKnob, float colour, float resonanceKnob, 
     gainCompensation = readGrid (gainCompensationFactors, row, column);
 }
 
-void ToneFilter::solveStages (const std::array<float, numStages>& s, float input,
-                              float g, float k, float h,
-                              std::array<float, numStages>& y) noexcept
-{
-    const float g2 = g * g;
-    const float g3 = g2 * g;
-    const float g4 = g3 * g;
-    const float onePlusG = 1.0f + g;
-    const float onePlusG3 = onePlusG * onePlusG * onePlusG;
-    const float gPlus2g2Plusg3 = g + 2.0f * g2 + g3;   // g (1 + g)^2
-    const float g2Plusg3 = g2 + g3;                    // g^2 (1 + g)
-
-    y[0] = h * (onePlusG3 * s[0] - g * onePlusG3 * input
-                + k * (g3 * s[1] - g2Plusg3 * s[2] + gPlus2g2Plusg3 * s[3]));
-    y[1] = h * (onePlusG3 * s[1] - gPlus2g2Plusg3 * s[0] + (g2 + 2.0f * g3 + g4) * input
-                + k * (g3 * s[2] - g2Plusg3 * s[3]));
-    y[2] = h * (onePlusG3 * s[2] - gPlus2g2Plusg3 * s[1] + g2Plusg3 * s[0] - (g3 + g4) * input
-                + k * g3 * s[3]);
-    y[3] = h * (onePlusG3 * s[3] - gPlus2g2Plusg3 * s[2] + g2Plusg3 * s[1] - g3 * s[0] + g4 * input);
-}
-
-KORVANE_ALWAYS_INLINE void ToneFilter::computeCoefficients (int first, SampleCoefficients* out) const noexcept
-{
-    using namespace simd;
-
-    // Four engine samples at once, one per lane; transposed into per-sample columns below.
-    const Float4 one = broadcast (1.0f);
-    const Float4 g = load (cutoffSmoother.getValues() + first);
-    const Float4 k = load (resonanceSmoother.getValues() + first);
-    const Float4 g2 = g * g;
-    const Float4 g4 = g2 * g2;
-    const Float4 h = one / (one + broadcast (4.0f) * g + broadcast (6.0f) * g2 + broadcast (4.0f) * g2 * g + (one + k) * g4);
-
-    // Every column of the closed form is made of a = h [ (1+g)^3, -g (1+g)^2, g^2 (1+g), -g^3 ]
-    // and f = -k a: state column j of M is a shifted down j stages, the entries pushed out
-    // at the bottom coming back at the top as f (the feedback), and the input's column is
-    // -g a. So M[m][j] = a[m - j] on and below the diagonal and f[m - j + 4] above it.
-    const Float4 q = one + g;
-    const Float4 q2 = q * q;
-    const Float4 a0 = h * (q2 * q), a1 = zero4() - h * (g * q2), a2 = h * (g2 * q), a3 = zero4() - h * (g2 * g);
-    const Float4 minusK = zero4() - k;
-    const Float4 f1 = minusK * a1, f2 = minusK * a2, f3 = minusK * a3;
-
-    // The saturators' argument drive (2 y - s) + bias, with y = M s + m I and the states
-    // kept before the inverse drive, is (2 M - 1) s scaled by drive * inverseDrive, plus
-    // 2 drive m I, plus the bias.
-    const Float4 scale = broadcast (drive * inverseDrive);
-    const Float4 twice = scale + scale;
-    const Float4 d = twice * a0 - scale;   // the diagonal
-    const Float4 b1 = twice * a1, b2 = twice * a2, b3 = twice * a3;
-    const Float4 e1 = twice * f1, e2 = twice * f2, e3 = twice * f3;
-    Float4 columns[numStages][4] = { { d, b1, b2, b3 }, { e3, d, b1, b2 }, { e2, e3, d, b1 }, { e1, e2, e3, d } };
-
-    const Float4 inputScale = broadcast (-2.0f * drive) * g;
-    Float4 inputColumn[4] = { inputScale * a0, inputScale * a1, inputScale * a2, inputScale * a3 };
-
-    // The weighted output w0 I + w · y: w · M s + (w0 + w · m) I, with w · m = -g (w · a).
-    const Float4 w0 = load (weightSmoothers[0].getValues() + first);
-    const Float4 w1 = load (weightSmoothers[1].getValues() + first);
-    const Float4 w2 = load (weightSmoothers[2].getValues() + first);
-    const Float4 w3 = load (weightSmoothers[3].getValues() + first);
-    const Float4 w4 = load (weightSmoothers[4].getValues() + first);
-    const Float4 weightedA = ((w1 * a0 + w2 * a1) + (w3 * a2 + w4 * a3));
-    const Float4 outputScale = broadcast (inverseDrive);
-    Float4 outputWeights[4] = { weightedA * outputScale,
-                                ((w1 * f3 + w2 * a0) + (w3 * a1 + w4 * a2)) * outputScale,
-                                ((w1 * f2 + w2 * f3) + (w3 * a0 + w4 * a1)) * outputScale,
-                                ((w1 * f1 + w2 * f2) + (w3 * f3 + w4 * a0)) * outputScale };
-    alignas (16) float inputWeights[4];
-    store (inputWeights, w0 - g * weightedA);
-
-    for (auto& column : columns)
-        transpose (column[0], column[1], column[2], column[3]);
-    transpose (inputColumn[0], inputColumn[1], inputColumn[2], inputColumn[3]);
-    transpose (outputWeights[0], outputWeights[1], outputWeights[2], outputWeights[3]);
-
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < numStages; ++j)
-            out[i].stateColumns[j] = columns[j][i];
-        out[i].inputColumn = inputColumn[i];
-        out[i].outputWeights = outputWeights[i];
-        out[i].inputWeight = inputWeights[i];
-    }
-}
-
-template <int fixedFactor, int fixedSections, bool unitZeros>
-void ToneFilter::run (float* const* channels, int n) noexcept
-{
-    using namespace simd;
-
-    // With a factor known at compile time each cascade takes all of a sample's sub-samples
-    // in one call; otherwise they go one by one through a runtime loop.
-    constexpr int block = fixedFactor > 0 ? fixedFactor : 1;
-    const int factor = fixedFactor > 0 ? fixedFactor : (int) oversamplingFactor;
-
-    // Zero stuffing divides the in-band amplitude by the factor; the gain restores it. The
-    // cascades leave their section gains to the caller: the up-sampler's go in with the
-    // stuffing gain, the down-sampler's onto the one sub-sample kept.
-    const Double2 inputGain = broadcast ((double) factor * upsampler.getCascadeGain());
-    const Double2 outputGain = broadcast (downsampler.getCascadeGain());
-    const Float4 biasLanes = broadcast (bias);
-    const Float4 offsetLanes = broadcast (biasOffset);
-
-    Float4 left = load (stageStates[0].data());
-    Float4 right = load (stageStates[1].data());
-    float* const out[2] = { channels[0], channels[1] };
-
-    // One ladder sub-sample for both channels: lanes 0 and 1 of `input` are the left and
-    // right ladder inputs; returns the weighted outputs in the same lanes.
-    const auto ladderStep = [&] (const SampleCoefficients& c, Float4 input) noexcept
-    {
-        // The output reads the states before this sub-sample's update.
-        const Float4 mixed = sumLanesPairwise (c.outputWeights * left, c.outputWeights * right)
-                           + broadcast (c.inputWeight) * input;
-
-        const auto argument = [&] (Float4 s, Float4 in) noexcept
-        {
-            return ((c.stateColumns[0] * splat<0> (s) + c.stateColumns[1] * splat<1> (s))
-                    + (c.stateColumns[2] * splat<2> (s) + c.stateColumns[3] * splat<3> (s)))
-                 + (c.inputColumn * in + biasLanes);
-        };
-
-        // Offset saturator on the trapezoidal update: the bias makes the curve asymmetric
-        // (even harmonics), subtracting tanh(bias) keeps 0 -> 0.
-        left = fastTanh (argument (left, splat<0> (input))) - offsetLanes;
-        right = fastTanh (argument (right, splat<1> (input))) - offsetLanes;
-        return mixed;
-    };
-
-    const auto upsample = [&] (int i, Float4* inputs) noexcept
-    {
-        const Double2 x = lowToDouble (make (out[0][i], out[1][i], 0.0f, 0.0f)) * inputGain;
-        for (int j = 0; j < factor; j += block)
-        {
-            Double2 sub[block];
-            for (int b = 0; b < block; ++b)
-                sub[b] = j + b == 0 ? x : zero2();
-            upsampler.processStereo<block, fixedSections, unitZeros> (sub);
-            for (int b = 0; b < block; ++b)
-                inputs[j + b] = toFloat (sub[b]);
-        }
-    };
-
-    const auto downsample = [&] (int i, const Float4* mixed) noexcept
-    {
-        Double2 kept = zero2();
-        for (int j = 0; j < factor; j += block)
-        {
-            Double2 sub[block];
-            for (int b = 0; b < block; ++b)
-                sub[b] = lowToDouble (mixed[j + b]);
-            downsampler.processStereo<block, fixedSections, unitZeros> (sub);
-            if (j == 0)
-                kept = sub[0];
-        }
-
-        // The decimator has already removed what the dropped sub-samples would alias.
-        alignas (16) float result[4];
-        store (result, toFloat (kept * outputGain));
-        out[0][i] = result[0];
-        out[1][i] = result[1];
-    };
-
-    const int subSamples = std::min (factor, maxOversamplingFactor);
-    Float4 inputs[maxOversamplingFactor] {}, nextInputs[maxOversamplingFactor] {};
-    Float4 mixed[3][maxOversamplingFactor] {};
-    SampleCoefficients coefficients[4];
-
-    // The ladder's states form the one long dependency chain here (a tanh and a matrix
-    // product per sub-sample). The elliptic filters only feed it and read it, so they run
-    // skewed around it, the up-sampler one engine sample ahead and the down-sampler two
-    // behind, and come first in each step: their work is then ready to run at once and
-    // fills the gaps in the chain. Each filter still sees its samples in order, so the
-    // arithmetic is unchanged.
-    if (n > 0)
-        upsample (0, inputs);
-
-    for (int i = 0; i < n; ++i)
-    {
-        // The last group may reach past n, never past the smoothers' 1024 values; the extra
-        // coefficients are computed and not used.
-        if ((i & 3) == 0)
-            computeCoefficients (i, coefficients);
-
-        if (i + 1 < n)
-            upsample (i + 1, nextInputs);
-        if (i >= 2)
-            downsample (i - 2, mixed[(i - 2) % 3]);
-
-        const SampleCoefficients& c = coefficients[i & 3];
-        for (int j = 0; j < subSamples; ++j)
-            mixed[i % 3][j] = ladderStep (c, inputs[j]);
-
-        for (int j = 0; j < subSamples; ++j)
-            inputs[j] = nextInputs[j];
-    }
-
-    for (int i = std::max (0, n - 2); i < n; ++i)
-        downsample (i, mixed[i % 3]);
-
-    store (stageStates[0].data(), left);
-    store (stageStates[1].data(), right);
-}
-
-#if KORVANE_WIDE_TONE_KERNEL
-
-// The wide kernel: run's arithmetic in registers twice as wide, with fused multiply-adds.
-// The two channels' ladders share one eight-lane register (left stages in lanes 0 to 3, right
-// in 4 to 7), and the up-sampler's and down-sampler's cascades share four-lane registers (up
-// in lanes 0 and 1, down in 2 and 3), a sample apart as in run. The ladder's recurrence is
-// what bounds the speed, and the fused steps take about a fifth off its chain of dependent
-// steps; the compiler also fuses the other products and sums, which only rounds less. The
-// tests hold the results to run's within rounding.
-#pragma GCC push_options
-#pragma GCC target ("avx,fma")
-
-} // namespace vobrak::engine
-#include "SimdWide.h"
-namespace vobrak::engine
-{
-
-void ToneFilter::computeCoefficientsWide (int first, SampleCoefficients* out) const noexcept
-{
-    // computeCoefficients, operation for operation, on eight samples at once.
-    using namespace simd;
-    const Float8 one = broadcast8 (1.0f);
-    const Float8 zero = zero8();
-    const Float8 g = load8 (cutoffSmoother.getValues() + first);
-    const Float8 k = load8 (resonanceSmoother.getValues() + first);
-    const Float8 g2 = g * g;
-    const Float8 g4 = g2 * g2;
-    const Float8 h = one / (one + broadcast8 (4.0f) * g + broadcast8 (6.0f) * g2 + broadcast8 (4.0f) * g2 * g + (one + k) * g4);
-
-    const Float8 q = one + g;
-    const Float8 q2 = q * q;
-    const Float8 a0 = h * (q2 * q), a1 = zero - h * (g * q2), a2 = h * (g2 * q), a3 = zero - h * (g2 * g);
-    const Float8 minusK = zero - k;
-    const Float8 f1 = minusK * a1, f2 = minusK * a2, f3 = minusK * a3;
-
-    const Float8 scale = broadcast8 (drive * inverseDrive);
-    const Float8 twice = scale + scale;
-    const Float8 d = twice * a0 - scale;
-    const Float8 b1 = twice * a1, b2 = twice * a2, b3 = twice * a3;
-    const Float8 e1 = twice * f1, e2 = twice * f2, e3 = twice * f3;
-    Float8 columns[numStages][4] = { { d, b1, b2, b3 }, { e3, d, b1, b2 }, { e2, e3, d, b1 }, { e1, e2, e3, d } };
-
-    const Float8 inputScale = broadcast8 (-2.0f * drive) * g;
-    Float8 inputColumn[4] = { inputScale * a0, inputScale * a1, inputScale * a2, inputScale * a3 };
-
-    const Float8 w0 = load8 (weightSmoothers[0].getValues() + first);
-    const Float8 w1 = load8 (weightSmoothers[1].getValues() + first);
-    const Float8 w2 = load8 (weightSmoothers[2].getValues() + first);
-    const Float8 w3 = load8 (weightSmoothers[3].getValues() + first);
-    const Float8 w4 = load8 (weightSmoothers[4].getValues() + first);
-    const Float8 weightedA = ((w1 * a0 + w2 * a1) + (w3 * a2 + w4 * a3));
-    const Float8 outputScale = broadcast8 (inverseDrive);
-    Float8 outputWeights[4] = { weightedA * outputScale,
-                                ((w1 * f3 + w2 * a0) + (w3 * a1 + w4 * a2)) * outputScale,
-                                ((w1 * f2 + w2 * f3) + (w3 * a0 + w4 * a1)) * outputScale,
-                                ((w1 * f1 + w2 * f2) + (w3 * f3 + w4 * a0)) * outputScale };
-    alignas (32) float inputWeights[8];
-    _mm256_store_ps (inputWeights, (w0 - g * weightedA).v);
-
-    for (auto& column : columns)
-        transposeHalves (column[0], column[1], column[2], column[3]);
-    transposeHalves (inputColumn[0], inputColumn[1], inputColumn[2], inputColumn[3]);
-    transposeHalves (outputWeights[0], outputWeights[1], outputWeights[2], outputWeights[3]);
-
-    // Row r of each transposed half is sample r (low half) and sample 4 + r (high half).
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int j = 0; j < numStages; ++j)
-        {
-            out[r].stateColumns[j] = lowHalf (columns[j][r]);
-            out[r + 4].stateColumns[j] = highHalf (columns[j][r]);
-        }
-        out[r].inputColumn = lowHalf (inputColumn[r]);
-        out[r + 4].inputColumn = highHalf (inputColumn[r]);
-        out[r].outputWeights = lowHalf (outputWeights[r]);
-        out[r + 4].outputWeights = highHalf (outputWeights[r]);
-        out[r].inputWeight = inputWeights[r];
-        out[r + 4].inputWeight = inputWeights[r + 4];
-    }
-}
-
-template <int fixedFactor, int fixedSections>
-__attribute__ ((flatten)) void ToneFilter::runWide (float* const* channels, int n) noexcept
-{
-    using namespace simd;
-    static_assert (fixedFactor > 0 && fixedSections > 0, "the wide kernel is only built for fixed cases");
-    constexpr int factor = fixedFactor;
-    constexpr int sections = fixedSections;
-
-    const Double2 inputGain = broadcast ((double) factor * upsampler.getCascadeGain());
-    const Double2 outputGain = broadcast (downsampler.getCascadeGain());
-    const Float8 biasLanes = broadcast8 (bias);
-    const Float8 offsetLanes = broadcast8 (fusedBiasOffset);
-
-    Float8 states = combine (load (stageStates[0].data()), load (stageStates[1].data()));
-    float* const out[2] = { channels[0], channels[1] };
-
-    const auto broadcastHalves = [] (const Float4& a) noexcept { return Float8 { _mm256_broadcast_ps (&a.v) }; };
-
-    const auto ladderStep = [&] (const SampleCoefficients& c, Float4 input) noexcept
-    {
-        const Float8 products = broadcastHalves (c.outputWeights) * states;
-        const Float4 mixed = sumLanesPairwise (lowHalf (products), highHalf (products)) + broadcast (c.inputWeight) * input;
-
-        // The input's share does not wait for the states; the states' four products go in
-        // as two fused chains of two, three steps from the states to the argument. With
-        // silent states and input the argument is exactly the bias, so silence stays silent.
-        const Float8 in = combine (splat<0> (input), splat<1> (input));
-        const Float8 inputShare = multiplyAdd (broadcastHalves (c.inputColumn), in, biasLanes);
-        const Float8 low = multiplyAdd (broadcastHalves (c.stateColumns[1]), splatHalves<1> (states),
-                                        multiplyAdd (broadcastHalves (c.stateColumns[0]), splatHalves<0> (states), inputShare));
-        const Float8 high = multiplyAdd (broadcastHalves (c.stateColumns[3]), splatHalves<3> (states),
-                                         broadcastHalves (c.stateColumns[2]) * splatHalves<2> (states));
-        states = fastTanhDetail::evaluateFused (low + high) - offsetLanes;
-        return mixed;
-    };
-
-    // Both cascades' sections, up-sampler in the low lanes, down-sampler in the high ones.
-    const auto* upSections = upsampler.getLaneSections();
-    const auto* downSections = downsampler.getLaneSections();
-    auto* upStates = upsampler.getLaneStates();
-    auto* downStates = downsampler.getLaneStates();
-    Double4 c1[sections], a1[sections], a2[sections];
-    Double4 w1[sections] {}, w2[sections] {};   // filled by pack before the first use
-    for (int s = 0; s < sections; ++s)
-    {
-        c1[s] = combine (upSections[s][0], downSections[s][0]);
-        a1[s] = combine (upSections[s][2], downSections[s][2]);
-        a2[s] = combine (upSections[s][3], downSections[s][3]);
-    }
-
-    const auto pack = [&] () noexcept
-    {
-        for (int s = 0; s < sections; ++s)
-        {
-            w1[s] = combine (upStates[s].w1, downStates[s].w1);
-            w2[s] = combine (upStates[s].w2, downStates[s].w2);
-        }
-    };
-    const auto unpack = [&] () noexcept
-    {
-        for (int s = 0; s < sections; ++s)
-        {
-            upStates[s] = { lowHalf (w1[s]), lowHalf (w2[s]) };
-            downStates[s] = { highHalf (w1[s]), highHalf (w2[s]) };
-        }
-    };
-
-    const auto upsample = [&] (int i, Float4* inputs) noexcept
-    {
-        Double2 sub[factor] {};
-        sub[0] = lowToDouble (make (out[0][i], out[1][i], 0.0f, 0.0f)) * inputGain;
-        upsampler.processStereo<factor, sections, true> (sub);
-        for (int j = 0; j < factor; ++j)
-            inputs[j] = toFloat (sub[j]);
-    };
-
-    const auto finish = [&] (int i, Double2 kept) noexcept
-    {
-        alignas (16) float result[4];
-        store (result, toFloat (kept * outputGain));
-        out[0][i] = result[0];
-        out[1][i] = result[1];
-    };
-
-    const auto downsample = [&] (int i, const Float4* mixedSubs) noexcept
-    {
-        Double2 sub[factor];
-        for (int j = 0; j < factor; ++j)
-            sub[j] = lowToDouble (mixedSubs[j]);
-        downsampler.processStereo<factor, sections, true> (sub);
-        finish (i, sub[0]);
-    };
-
-    // Up-sampling of sample i + 1 and down-sampling of sample i - 2 in the same registers.
-    const auto bothCascades = [&] (int i, Float4* inputs, const Float4* mixedSubs) noexcept
-    {
-        Double4 sub[factor];
-        sub[0] = combine (lowToDouble (make (out[0][i + 1], out[1][i + 1], 0.0f, 0.0f)) * inputGain, lowToDouble (mixedSubs[0]));
-        for (int j = 1; j < factor; ++j)
-            sub[j] = combine (zero2(), lowToDouble (mixedSubs[j]));
-
-        for (int s = 0; s < sections; ++s)
-        {
-            for (int t = 0; t < factor; ++t)
-            {
-                const Double4 w = sub[t] - a1[s] * w1[s] - a2[s] * w2[s];
-                sub[t] = (w + w2[s]) + c1[s] * w1[s];
-                w2[s] = w1[s];
-                w1[s] = w;
-            }
-        }
-
-        for (int j = 0; j < factor; ++j)
-            inputs[j] = toFloat (lowHalf (sub[j]));
-        finish (i - 2, highHalf (sub[0]));
-    };
-
-    Float4 inputs[factor] {}, nextInputs[factor] {};
-    Float4 mixed[3][factor] {};
-    SampleCoefficients coefficients[8];
-    bool packed = false;
-
-    if (n > 0)
-        upsample (0, inputs);
-
-    for (int i = 0; i < n; ++i)
-    {
-        // Eight samples of coefficients at a time; the last group may reach past n, never
-        // past the smoothers' 1024 values.
-        if ((i & 7) == 0)
-            computeCoefficientsWide (i, coefficients);
-
-        // The cascades' work goes between the ladder's two sub-samples: it is ready to run,
-        // and issued there it fills the gaps while the first sub-sample's chain resolves.
-        const SampleCoefficients& c = coefficients[i & 7];
-        mixed[i % 3][0] = ladderStep (c, inputs[0]);
-
-        if (i + 1 < n && i >= 2)
-        {
-            if (! packed)
-                pack();
-            packed = true;
-            bothCascades (i, nextInputs, mixed[(i - 2) % 3]);
-        }
-        else
-        {
-            if (packed)
-                unpack();
-            packed = false;
-            if (i + 1 < n)
-                upsample (i + 1, nextInputs);
-            if (i >= 2)
-                downsample (i - 2, mixed[(i - 2) % 3]);
-        }
-
-        for (int j = 1; j < factor; ++j)
-            mixed[i % 3][j] = ladderStep (c, inputs[j]);
-
-        for (int j = 0; j < factor; ++j)
-            inputs[j] = nextInputs[j];
-    }
-
-    if (packed)
-        unpack();
-
-    for (int i = std::max (0, n - 2); i < n; ++i)
-        downsample (i, mixed[i % 3]);
-
-    store (stageStates[0].data(), lowHalf (states));
-    store (stageStates[1].data(), highHalf (states));
-}
-
-#pragma GCC pop_options
-
-namespace
-{
-    bool wideKernelAllowed = true;
-
-    // Decided once when the library loads, never on the audio thread. The check covers the
-    // operating system saving the wide registers as well as the processor.
-    const bool processorHasAvxAndFmaFlag = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("fma") != 0;
-    }();
-
-    bool processorHasAvxAndFma() noexcept { return processorHasAvxAndFmaFlag; }
-}
-
-#endif
-
-void ToneFilter::allowWideKernel (bool allowed) noexcept
-{
-#if KORVANE_WIDE_TONE_KERNEL
-    wideKernelAllowed = allowed;
-#else
-    (void) allowed;
-#endif
-}
-
-bool ToneFilter::isWideKernelInUse() const noexcept
-{
-#if KORVANE_WIDE_TONE_KERNEL
-    const int sections = upsampler.getNumSections();
-    const bool fixedCase = (oversamplingFactor == 2 && sections == 6) || (oversamplingFactor == 1 && sections == 1);
-    return wideKernelAllowed && processorHasAvxAndFma() && fixedCase && upsampler.hasUnitCircleZeros()
-        && downsampler.hasUnitCircleZeros() && downsampler.getNumSections() == sections;
-#else
-    return false;
-#endif
-}
-
 void ToneFilter::process (float* const* channels, int n) noexcept
 {
     cutoffSmoother.process (n);
@@ -638,28 +594,22 @@ void ToneFilter::process (float* const* channels, int n) noexcept
     for (auto& smoother : weightSmoothers)
         smoother.process (n);
 
-#if KORVANE_WIDE_TONE_KERNEL
-    if (isWideKernelInUse())
-    {
-        if (oversamplingFactor == 2)
-            runWide<2, 6> (channels, n);
-        else
-            runWide<1, 1> (channels, n);
-        return;
-    }
-#endif
+    const KernelArguments arguments { channels, n, cutoffSmoother.getValues(), resonanceSmoother.getValues(),
+                                      { weightSmoothers[0].getValues(), weightSmoothers[1].getValues(), weightSmoothers[2].getValues(),
+                                        weightSmoothers[3].getValues(), weightSmoothers[4].getValues() },
+                                      drive, inverseDrive, bias, (int) oversamplingFactor, sectionCount,
+                                      (double) oversamplingFactor * oversamplingFilter.getCascadeGain(), oversamplingFilter.getCascadeGain(),
+                                      sectionCoefficients.data(), stageStates[0].data(), cascadeStates.data() };
 
-    // The engine's two cases get unrolled kernels: twice oversampled between 12th-order
-    // filters below 88.2 kHz, and at the engine rate between 2nd-order ones above.
-    const int sections = upsampler.getNumSections();
-    const bool unitZeros = upsampler.hasUnitCircleZeros() && downsampler.hasUnitCircleZeros()
-                        && downsampler.getNumSections() == sections;
-    if (oversamplingFactor == 2 && sections == 6 && unitZeros)
-        run<2, 6, true> (channels, n);
-    else if (oversamplingFactor == 1 && sections == 1 && unitZeros)
-        run<1, 1, true> (channels, n);
+    const bool unitZeros = oversamplingFilter.hasUnitCircleZeros();
+    if (oversamplingFactor == 2 && sectionCount == 6 && unitZeros)
+        KORVANE_DISPATCH (RunToneTwiceOversampled) (arguments);
+    else if (oversamplingFactor == 1 && sectionCount == 1 && unitZeros)
+        KORVANE_DISPATCH (RunToneAtEngineRate) (arguments);
     else
-        run<0, 0, false> (channels, n);
+        KORVANE_DISPATCH (RunToneAnyDesign) (arguments);
 }
 
 } // namespace vobrak::engine
+
+#endif

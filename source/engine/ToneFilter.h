@@ -2,18 +2,9 @@
 
 #include "EllipticLowpass.h"
 #include "ParameterSmoother.h"
-#include "Simd.h"
 
 #include <array>
 #include <cstdint>
-
-// GCC on x86 also builds a wide twin of the kernel for AVX with fused multiply-adds, chosen
-// at run time on processors that have both (the build itself still targets plain x86-64).
-#if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
- #define KORVANE_WIDE_TONE_KERNEL 1
-#else
- #define KORVANE_WIDE_TONE_KERNEL 0
-#endif
 
 namespace vobrak::engine
 {
@@ -59,22 +50,6 @@ public:
     /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
     void reset() noexcept;
 
-    /** Whether process runs the wide kernel: on processors with AVX and FMA, for the engine's
-        two designs, unless allowWideKernel (false) was called. It performs the plain SSE2
-        kernel's arithmetic with fused multiply-adds, so the two differ by rounding only. */
-    bool isWideKernelInUse() const noexcept;
-
-    /** Lets tests and benchmarks run the plain kernel on a processor with FMA. Affects every
-        instance; not for use while audio runs. */
-    static void allowWideKernel (bool allowed) noexcept;
-
-    /** Solves the ladder loop for one sub-sample: given the integrator states, the ladder
-        input, the integrator gain g, the feedback k and h = 1 / ((1 + g)^4 + k g^4),
-        writes the four stage outputs. Every output depends on the previous states only. */
-    static void solveStages (const std::array<float, numStages>& states, float input,
-                             float g, float k, float h,
-                             std::array<float, numStages>& outputs) noexcept;
-
     float getStageState (int stage, int channel) const noexcept
     {
         return stageStates[(size_t) channel][(size_t) stage] * inverseDrive;
@@ -86,37 +61,27 @@ public:
     using Grid = std::array<std::array<float, 4>, 4>;
     static float readGrid (const Grid& grid, float rowCoordinate, float columnCoordinate) noexcept;
 
-private:
-    /** Coefficients of one engine-rate sample, shared by both channels and every sub-sample.
-        With s the four states and I the ladder input, the solved stage outputs are
-        y = M s + m I (M and m from the closed form). The kernel needs only
-        - the argument of the saturators, v = drive (2 y − s) + bias
-              = stateColumns · s + inputColumn · I + bias, and
-        - the weighted output, w0 I + w · y = outputWeights · s + inputWeight · I,
-        both linear in the previous states, so each sub-sample costs two small dot
-        products and one four-lane tanh per channel. */
-    struct SampleCoefficients
+    /** Room for the elliptic designs' sections: the engine's have 6 and 1, and no rate and factor
+        that prepare accepts needs more than 7. */
+    static constexpr int maxSections = 16;
+
+    /** What the kernel reads and updates: one engine slice of both channels. */
+    struct KernelArguments
     {
-        simd::Float4 stateColumns[numStages];   // drive · inverseDrive · (2 M − 1), by columns
-        simd::Float4 inputColumn;               // 2 drive m
-        simd::Float4 outputWeights;             // inverseDrive · Mᵀ w
-        float inputWeight;                      // w0 + w · m
+        float* const* channels;
+        int n;
+        const float* cutoff;                    // the smoothers' values: g, k and the weights
+        const float* resonance;
+        const float* weights[numWeights];
+        float drive, inverseDrive, bias;
+        int factor, sections;
+        double inputGain, outputGain;           // stuffing gain with the up-sampler's, the down-sampler's
+        const double* sectionCoefficients;      // c1, c2, a1, a2 of each section
+        float* stageStates;                     // left stages, then right stages
+        double* cascadeStates;                  // w1 then w2 of each section, each in four lanes
     };
 
-    template <int fixedFactor, int fixedSections, bool unitZeros>
-    void run (float* const* channels, int n) noexcept;
-
-#if KORVANE_WIDE_TONE_KERNEL
-    template <int fixedFactor, int fixedSections>
-    void runWide (float* const* channels, int n) noexcept;
-
-    /** computeCoefficients for engine samples first … first + 7, eight lanes wide. */
-    void computeCoefficientsWide (int first, SampleCoefficients* out) const noexcept;
-#endif
-
-    /** Coefficients for engine samples first … first + 3, from the smoothers' values. */
-    KORVANE_ALWAYS_INLINE void computeCoefficients (int first, SampleCoefficients* out) const noexcept;
-
+private:
     float samplePeriod = 1.0f / 44100.0f;
     std::uint64_t oversamplingFactor = 1;
 
@@ -127,18 +92,22 @@ private:
     float drive = 1.0f;
     float inverseDrive = 1.0f;
     float bias = 0.0f;
-    float biasOffset = 0.0f;
-    float fusedBiasOffset = 0.0f;   // the same, as the wide kernel's fused tanh computes it
 
     float gainCompensation = 1.0f;
 
-    // The integrator states before the inverse drive, tanh (…) − biasOffset, so that the
+    // The integrator states before the inverse drive, tanh (…) − tanh (bias), so that the
     // kernel's update ends with the subtraction; the coefficients carry inverseDrive. The
     // stage outputs are never needed after a sub-sample, so they are not kept.
     std::array<std::array<float, numStages>, numChannels> stageStates {};
 
-    EllipticLowpass upsampler;
-    EllipticLowpass downsampler;
+    // Both elliptic cascades' states side by side, since the kernel runs them together:
+    // lanes up-sampler left and right, down-sampler left and right.
+    std::array<double, maxSections * 2 * 4> cascadeStates {};
+    std::array<double, maxSections * 4> sectionCoefficients {};
+    int sectionCount = 0;
+
+    // The up-sampler's and the down-sampler's design, which is the same.
+    EllipticLowpass oversamplingFilter;
 };
 
 } // namespace vobrak::engine

@@ -1,4 +1,5 @@
 #include "EllipticLowpass.h"
+#include "NormalisedCascade.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace
 {
 using vobrak::engine::EllipticLowpass;
+using vobrak::engine::NormalisedCascade;
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -71,7 +73,7 @@ TEST (EllipticLowpass, MeetsItsBandsAtTheEngineRates)
     }
 }
 
-TEST (EllipticLowpass, RunningTheCascadeFollowsTheDesignedResponse)
+TEST (EllipticLowpass, RunningTheNormalisedCascadeFollowsTheDesignedResponse)
 {
     constexpr float rate = 88200.0f;
     EllipticLowpass filter;
@@ -80,13 +82,13 @@ TEST (EllipticLowpass, RunningTheCascadeFollowsTheDesignedResponse)
     const auto measureGain = [&] (double frequency)
     {
         // Amplitude of the sine after the transient, by correlation with sin and cos.
-        filter.reset();
+        NormalisedCascade cascade (filter);
         double inPhase = 0.0, quadrature = 0.0;
         constexpr int settle = 10000, length = 40000;
         for (int i = 0; i < settle + length; ++i)
         {
             const double phase = 2.0 * pi * frequency * i / rate;
-            const double y = filter.processSample (std::sin (phase), 0);
+            const double y = cascade.process (std::sin (phase));
             if (i >= settle)
             {
                 inPhase += y * std::sin (phase);
@@ -100,51 +102,19 @@ TEST (EllipticLowpass, RunningTheCascadeFollowsTheDesignedResponse)
         EXPECT_NEAR (measureGain (frequency), responseDb (filter, frequency, rate), 0.002) << frequency;
     EXPECT_LT (measureGain (30000.0), -90.0);
 
-    filter.reset();
+    NormalisedCascade cascade (filter);
     double y = 0.0;
     for (int i = 0; i < 4000; ++i)
-        y = filter.processSample (1.0, 1);
+        y = cascade.process (1.0);
     EXPECT_NEAR (y, 1.0, 1.0e-9);
-}
-
-TEST (EllipticLowpass, ChannelsAreIndependentAndResetClears)
-{
-    EllipticLowpass filter, reference;
-    filter.design (96000.0f, 21768.7f, 23998.9f);
-    reference.design (96000.0f, 21768.7f, 23998.9f);
-
-    std::mt19937 random (7);
-    std::uniform_real_distribution<double> noise (-1.0, 1.0);
-
-    // Channel 1 is silent while channel 0 rings, then channel 1 is loud while the
-    // impulse response of channel 0 must match a filter that never saw channel 1.
-    for (int i = 0; i < 500; ++i)
-    {
-        const double x = i == 0 ? 1.0 : 0.0;
-        ASSERT_EQ (filter.processSample (x, 0), reference.processSample (x, 0)) << i;
-        ASSERT_EQ (filter.processSample (0.0, 1), 0.0) << i;
-    }
-
-    filter.reset();
-    reference.reset();
-    for (int i = 0; i < 500; ++i)
-    {
-        filter.processSample (noise (random), 1);
-        const double x = i == 0 ? 1.0 : 0.0;
-        ASSERT_EQ (filter.processSample (x, 0), reference.processSample (x, 0)) << i;
-    }
-
-    filter.reset();
-    reference.reset();
-    for (int i = 0; i < 100; ++i)
-        ASSERT_EQ (filter.processSample (i == 0 ? 1.0 : 0.0, 1), reference.processSample (i == 0 ? 1.0 : 0.0, 1)) << i;
 }
 
 TEST (EllipticLowpass, UndesignedFilterIsSilent)
 {
     EllipticLowpass filter;
     EXPECT_EQ (filter.getOrder(), 0);
-    EXPECT_EQ (filter.processSample (1.0, 0), 0.0);
+    EXPECT_TRUE (filter.getNormalisedSections().empty());
+    EXPECT_EQ (filter.getCascadeGain(), 0.0);
 }
 
 } // namespace

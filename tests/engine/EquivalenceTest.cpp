@@ -1,10 +1,12 @@
 // The optimised engine against the reference engine (reference/: the plain scalar code it was
 // rewritten from), on the same input, parameters and transport.
 
-#include "ClassicTanh.h"
 #include "EllipticLowpass.h"
 #include "Engine.h"
 #include "EnvelopeFollower.h"
+#include "ClassicTanhProbe.h"
+#include "KernelTargetList.h"
+#include "NormalisedCascade.h"
 #include "LagDelay.h"
 #include "ParameterTable.h"
 #include "ParameterSmoother.h"
@@ -185,8 +187,10 @@ TEST (Equivalence, WideToneKernelMatchesThePlainOne)
 {
     // The wide kernel performs the plain kernel's operations, fusing products into sums, so
     // the two differ by rounding alone, far below the reference tolerance. Driven hard with
-    // full resonance, every block switches colour and slope. On a processor without AVX and
-    // FMA both runs below take the plain kernel.
+    // full resonance, every block switches colour and slope.
+    if (engine::kernels::widest() == engine::kernels::plainest())
+        GTEST_SKIP() << "this processor runs only the plain kernel";
+
     for (const float rate : { 44100.0f, 48000.0f, 96000.0f })
     {
         const std::uint64_t factor = rate < 88200.0f ? 2 : 1;
@@ -215,11 +219,14 @@ TEST (Equivalence, WideToneKernelMatchesThePlainOne)
             float* a[2] = { l.data(), r.data() };
             float* b[2] = { l2.data(), r2.data() };
 
-            engine::ToneFilter::allowWideKernel (true);
-            wide->process (a, n);
-            engine::ToneFilter::allowWideKernel (false);
-            plain->process (b, n);
-            engine::ToneFilter::allowWideKernel (true);
+            {
+                const engine::kernels::ScopedTarget widest (engine::kernels::widest());
+                wide->process (a, n);
+            }
+            {
+                const engine::kernels::ScopedTarget plainest (engine::kernels::plainest());
+                plain->process (b, n);
+            }
 
             wideOut.insert (wideOut.end(), l.begin(), l.end());
             wideOut.insert (wideOut.end(), r.begin(), r.end());
@@ -229,7 +236,6 @@ TEST (Equivalence, WideToneKernelMatchesThePlainOne)
         EXPECT_LT (relativeRms (wideOut, plainOut), 1.0e-6) << rate;
         for (size_t i = 0; i < wideOut.size(); ++i)
             ASSERT_NEAR (wideOut[i], plainOut[i], 1.0e-5f) << rate << " sample " << i;
-        EXPECT_FALSE (plain->isWideKernelInUse() && ! wide->isWideKernelInUse());
     }
 }
 
@@ -270,7 +276,7 @@ TEST (Equivalence, ToneFilterOutsideTheEngineCasesMatchesTheReference)
     }
 }
 
-TEST (Equivalence, StereoCascadeMatchesTheScalarCascade)
+TEST (Equivalence, NormalisedCascadeMatchesTheReferenceCascade)
 {
     // The engine's designs (12th order twice oversampled, 2nd order at the engine rate) and an
     // odd order, which has a section without a unit-circle zero pair.
@@ -290,23 +296,15 @@ TEST (Equivalence, StereoCascadeMatchesTheScalarCascade)
 
         std::mt19937 random (4);
         std::uniform_real_distribution<double> noise (-1.0, 1.0);
-        const double gain = optimised->getCascadeGain();
+        engine::NormalisedCascade cascades[2] { engine::NormalisedCascade (*optimised), engine::NormalisedCascade (*optimised) };
         double worst = 0.0, peak = 0.0;
         for (int i = 0; i < 20000; ++i)
         {
             const double x[2] = { noise (random), i % 100 == 0 ? 1.0 : 0.0 };
-            engine::simd::Double2 sample = engine::simd::load (x);
-            sample = sample * engine::simd::broadcast (gain);
-            if (optimised->hasUnitCircleZeros())
-                optimised->processStereo<1, 0, true> (&sample);
-            else
-                optimised->processStereo<1, 0, false> (&sample);
-            double y[2];
-            engine::simd::store (y, sample);
             for (int ch = 0; ch < 2; ++ch)
             {
                 const double expected = plain->processSample (x[ch], ch);
-                worst = std::max (worst, std::abs (y[ch] - expected));
+                worst = std::max (worst, std::abs (cascades[ch].process (x[ch]) - expected));
                 peak = std::max (peak, std::abs (expected));
             }
         }
@@ -366,12 +364,11 @@ TEST (Equivalence, BitExactStagesStayBitExact)
         }
     }
 
-    // The lag in both its loops: eight samples at a time where the processor has AVX2, and
-    // four at a time.
-    for (const bool wide : { true, false })
+    // The lag on every kernel target.
+    for (const auto target : engine::kernels::everyAvailableTarget())
     {
-        SCOPED_TRACE (wide ? "eight at a time" : "four at a time");
-        engine::LagDelay::allowWideLoop (wide);
+        SCOPED_TRACE (engine::kernels::name (target));
+        const engine::kernels::ScopedTarget pinned (target);
         auto a = std::make_unique<engine::LagDelay>();
         auto b = std::make_unique<reference::LagDelay>();
         a->setTargets (0.4f, 0.7f);
@@ -404,24 +401,21 @@ TEST (Equivalence, BitExactStagesStayBitExact)
             ASSERT_EQ (ra, rb) << block;
         }
     }
-    engine::LagDelay::allowWideLoop (true);
 }
 
 TEST (Equivalence, ModulatorsMatchTheReference)
 {
     // The LFO must give the reference's very bits: the lag turns a last-bit change of the
     // modulation into a measurable change of bright audio. Its shaper computes the classic
-    // tanh, which is the C library's where that is the GNU one (elsewhere a rounding apart),
-    // in every width of its wave loop. The random filter runs two samples per step once its
+    // tanh on every kernel target, which is the C library's where that is the classic one
+    // (the GNU one on x86; elsewhere a rounding apart). The random filter runs two samples per step once its
     // coefficients hold still: a rounding in double precision, which the float output hides.
-    bool libraryTanhIsClassic = true;
-    for (float x = -20.0f; x < 20.0f; x += 0.001f)
-        libraryTanhIsClassic = libraryTanhIsClassic && engine::classicTanh (x) == std::tanh (x);
+    const bool libraryTanhIsClassic = engine::libraryTanhIsTheClassicOne();
 
-    for (const int lanes : { 16, 8, 4 })
+    for (const auto target : engine::kernels::everyAvailableTarget())
     {
-        SCOPED_TRACE (std::to_string (lanes) + " lanes");
-        engine::StereoLfo::limitWaveLanes (lanes);
+        SCOPED_TRACE (engine::kernels::name (target));
+        const engine::kernels::ScopedTarget pinned (target);
         engine::StereoLfo lfoA;
         reference::StereoLfo lfoB;
         engine::RandomModulator rndA;
@@ -465,7 +459,6 @@ TEST (Equivalence, ModulatorsMatchTheReference)
             EXPECT_LT (worstLfo, 1.0e-6f);
         EXPECT_LT (worstRandom, 1.0e-6f);
     }
-    engine::StereoLfo::limitWaveLanes (16);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "ClassicTanh.h"
 #include "FastTanh.h"
 
 #include <gtest/gtest.h>
@@ -169,48 +168,4 @@ TEST (FastTanh, FourLanesAndOneLaneAgree)
         for (int k = 0; k < 4; ++k)
             ASSERT_EQ (bitsOf (fastTanh (x[k])), bitsOf (y[k])) << x[k];
     }
-}
-
-TEST (ClassicTanh, GivesTheLibraryBitsWhereTheLibraryIsTheClassicOne)
-{
-    // The GNU C library's tanhf is the classic algorithm; elsewhere the library may round
-    // differently and only the agreement of the two forms below is checked.
-    int differences = 0;
-    for (std::uint32_t b = 0x3f000000; b < 0x3f000000 + 4000; ++b)
-        differences += bitsOf (classicTanh (fromBits (b))) != bitsOf (std::tanh (fromBits (b)));
-    if (differences != 0)
-        GTEST_SKIP() << "this C library's tanhf is not the classic algorithm";
-
-    // A sample of every binade and sign, then every float around the places where the
-    // algorithm changes course (2^-55, ln 2 / 4, 0.75 ln 2, 1 and 22 for tanh; expm1's
-    // argument is 2|x|, whose k steps at the odd multiples of ln 2 / 2), NaN and infinities.
-    const auto same = [] (float x)
-    {
-        const float expected = std::tanh (x);
-        const float scalar = classicTanh (x);
-        float lanes[4];
-        simd::store (lanes, classicTanh (simd::broadcast (x)));
-        const auto equal = [&] (float y) { return bitsOf (y) == bitsOf (expected) || (std::isnan (y) && std::isnan (expected)); };
-        return equal (scalar) && equal (lanes[0]);
-    };
-
-    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 251)
-        ASSERT_TRUE (same (fromBits ((std::uint32_t) b))) << fromBits ((std::uint32_t) b);
-
-    const float edges[] = { std::ldexp (1.0f, -55), 0.1732868f, 0.5198603f, 1.0f, 22.0f };
-    for (float edge : edges)
-        for (std::int32_t d = -2000; d <= 2000; ++d)
-        {
-            const float x = fromBits (bitsOf (edge) + (std::uint32_t) d);
-            ASSERT_TRUE (same (x) && same (-x)) << x;
-        }
-    for (int k = 1; k < 140; ++k)
-        for (std::int32_t d = -300; d <= 300; ++d)
-        {
-            const float x = fromBits (bitsOf (0.17328680f * (float) k) + (std::uint32_t) d);
-            ASSERT_TRUE (same (x) && same (-x)) << x;
-        }
-    for (float special : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f })
-        EXPECT_TRUE (same (special)) << special;
 }

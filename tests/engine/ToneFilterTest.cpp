@@ -2,6 +2,7 @@
 
 #include "FastTanh.h"
 #include "KnobCurves.h"
+#include "reference/ToneFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +295,7 @@ TEST (ToneFilter, ClosedFormSolvesTheLadderLoop)
         const float h = 1.0f / (std::pow (1.0f + g, 4.0f) + k * std::pow (g, 4.0f));
 
         std::array<float, 4> y {};
-        ToneFilter::solveStages (s, input, g, k, h, y);
+        vobrak::engine::reference::ToneFilter::solveStages (s, input, g, k, h, y);
 
         const float u = input - k * y[3];
         EXPECT_NEAR (y[0], (s[0] - g * u) / (1.0f + g), 1.0e-5f) << trial;
