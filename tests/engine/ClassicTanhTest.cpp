@@ -24,6 +24,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 
 #include "ClassicTanhProbe.h"
+#include "FloatBits.h"
 #include "KernelTargetList.h"
 
 #include <gtest/gtest.h>
@@ -40,20 +41,6 @@ HWY_EXPORT (classicTanhOfEach);
 
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float f;
-    std::memcpy (&f, &bits, sizeof f);
-    return f;
-}
-
-std::uint32_t bitsOf (float f)
-{
-    std::uint32_t u;
-    std::memcpy (&u, &f, sizeof u);
-    return u;
-}
-
 /** The arguments that differ from the library's tanhf on the chosen target. */
 std::vector<float> differencesFromTheLibrary (std::vector<float> x)
 {

@@ -1,4 +1,5 @@
 #include "FastTanh.h"
+#include "FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@ using namespace vobrak::engine;
 
 namespace
 {
-float fromBits (std::uint32_t bits)
-{
-    float f;
-    std::memcpy (&f, &bits, sizeof f);
-    return f;
-}
-
-std::uint32_t bitsOf (float f)
-{
-    std::uint32_t u;
-    std::memcpy (&u, &f, sizeof u);
-    return u;
-}
-
 /** Four consecutive floats from a bit pattern on, through the four-lane form. */
 void fastTanhOfFour (std::uint32_t firstBits, float (&x)[4], float (&y)[4])
 {
