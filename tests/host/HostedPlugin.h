@@ -35,8 +35,6 @@ namespace hosted
         return instance;
     }
 
-    /** The parameter number a VST3 host stores automation against: a hash of the
-        string ID, kept positive for hosts that reject negative numbers. */
     /** Loads the built LV2 bundle through JUCE's LV2 hosting (lilv underneath). */
     inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int blockSize = 512)
     {
@@ -58,6 +56,8 @@ namespace hosted
         return instance;
     }
 
+    /** The parameter number a VST3 host stores automation against: a hash of the
+        string ID, kept positive for hosts that reject negative numbers. */
     inline juce::String vst3ParameterNumber (const juce::String& id)
     {
         return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
