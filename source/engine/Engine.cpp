@@ -1,11 +1,124 @@
+// The frame's loops over whole slices (the input's check and the meters) are compiled once
+// for every kernel target (this file includes itself through Highway's foreach_target);
+// KernelTargets decides which one runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "Engine.cpp"
+#include <hwy/foreach_target.h>   // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "OnePole-inl.h"
+
+#include <limits>
+
+HWY_BEFORE_NAMESPACE();
+namespace vobrak::engine::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** Lane-wise |x| < infinity: false for NaN and the infinities alike. A comparison cannot
+    overflow on the way, as summing x − x could. */
+template <class D>
+HWY_INLINE auto IsFinite (D d, hn::Vec<D> x)
+{
+    return hn::Lt (hn::Abs (x), hn::Set (d, std::numeric_limits<float>::infinity()));
+}
+
+template <class D>
+HWY_INLINE int FiniteGroups (D d, const float* x, int first, int end, bool& finite)
+{
+    const int lanes = (int) hn::Lanes (d);
+    int i = first;
+    for (; i + lanes <= end; i += lanes)
+        finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
+    return i;
+}
+
+template <class D>
+HWY_INLINE int CopyFiniteGroups (D d, const float* in, float* out, int first, int end)
+{
+    const int lanes = (int) hn::Lanes (d);
+    int i = first;
+    for (; i + lanes <= end; i += lanes)
+    {
+        const auto x = hn::LoadU (d, in + i);
+        hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
+    }
+    return i;
+}
+
+/** The four meter smoothers over samples first … end − 1, as many at a time as d has lanes:
+    sources are the LFO's, the random modulator's, the envelope's and the input's signals,
+    states their smoothed values, sums the sums of squares of the last two; first receives the
+    first two smoothed values when the groups start at 0. Only those are needed, so the
+    smoothed signals are not stored. */
+template <class D>
+HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient, float* states, float* sums,
+                            float* firstValues, int first, int end)
+{
+    using V = hn::Vec<D>;
+    const OnePole<D> smoothing (d, coefficient);
+    const int lanes = (int) hn::Lanes (d);
+
+    V smoothed[4], state[4];
+    for (int s = 0; s < 4; ++s)
+        state[s] = hn::Set (d, states[s]);
+    V envSums = hn::Zero (d), mainSums = hn::Zero (d);
+
+    int i = first;
+    for (; i + lanes <= end; i += lanes)
+    {
+        for (int s = 0; s < 4; ++s)
+            smoothed[s] = smoothing.step (hn::LoadU (d, sources[s] + i), state[s]);
+        envSums = envSums + smoothed[2] * smoothed[2];
+        mainSums = mainSums + smoothed[3] * smoothed[3];
+        if (i == 0)
+        {
+            firstValues[0] = hn::GetLane (smoothed[0]);
+            firstValues[1] = hn::GetLane (smoothed[1]);
+        }
+    }
+
+    for (int s = 0; s < 4; ++s)
+        states[s] = hn::GetLane (state[s]);
+    sums[0] += hn::GetLane (hn::SumOfLanes (d, envSums));
+    sums[1] += hn::GetLane (hn::SumOfLanes (d, mainSums));
+    return i;
+}
+
+// Each loop takes the widest groups, then the rest a lane at a time.
+bool AllFinite (const float* x, int n)
+{
+    bool finite = true;
+    const int i = FiniteGroups (hn::ScalableTag<float>(), x, 0, n, finite);
+    FiniteGroups (hn::CappedTag<float, 1>(), x, i, n, finite);
+    return finite;
+}
+
+void CopyFinite (const float* in, float* out, int n)
+{
+    const int i = CopyFiniteGroups (hn::ScalableTag<float>(), in, out, 0, n);
+    CopyFiniteGroups (hn::CappedTag<float, 1>(), in, out, i, n);
+}
+
+// Four lanes at most: the smoothers' unrolled sums have four terms.
+void SmoothMeters (const float* const* sources, int n, float coefficient, float* states, float* sums, float* firstValues)
+{
+    const int i = MeterGroups (hn::CappedTag<float, 4>(), sources, coefficient, states, sums, firstValues, 0, n);
+    MeterGroups (hn::CappedTag<float, 1>(), sources, coefficient, states, sums, firstValues, i, n);
+}
+
+} // namespace vobrak::engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
 #include "Engine.h"
 
 #include "KnobCurves.h"
 #include "ModulationRouting.h"
 #include "SyncState.h"
 
-#include "OnePole.h"
-#include "Simd.h"
+#include "KernelTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +127,13 @@
 namespace vobrak::engine
 {
 
+HWY_EXPORT (AllFinite);
+HWY_EXPORT (CopyFinite);
+HWY_EXPORT (SmoothMeters);
+
 namespace
 {
     constexpr float twoPi = 6.28318530717958647692f;
-    constexpr float infinity = std::numeric_limits<float>::infinity();
     constexpr int tonePreLatency = 4;
 
     // The engine never runs below this rate: slower hosts have each sample repeated.
@@ -47,26 +163,6 @@ namespace
         for (int i = 0; i < n; ++i)
             x[i] *= gain[i];
     }
-
-    // Compares magnitudes with infinity rather than summing x - x: a comparison cannot
-    // overflow on the way, and it runs four samples at a time.
-    bool allFinite (const float* x, int n) noexcept
-    {
-        const simd::Float4 infinite = simd::broadcast (infinity);
-        simd::Float4 bad = simd::zero4();
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-        {
-            // |x| < inf fails for NaN and the infinities alike.
-            const simd::Float4 magnitude = simd::abs (simd::load (x + i));
-            bad = simd::max (bad, simd::select (simd::lessThan (magnitude, infinite), simd::zero4(), simd::broadcast (1.0f)));
-        }
-        bool finite = ! simd::anyLane (simd::lessThan (simd::zero4(), bad));
-        for (; i < n; ++i)
-            finite = finite && std::isfinite (x[i]);
-        return finite;
-    }
-
 }
 
 Engine::Engine()
@@ -233,16 +329,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
 
             // One NaN or infinity from the host would otherwise live on in every filter
             // state and delay ring; it is heard as silence instead.
-            int j = 0;
             if (baseFactor == 1)
             {
-                for (; j + 4 <= m; j += 4)
-                {
-                    const simd::Float4 x = simd::load (in + j);
-                    simd::store (out + j, simd::select (simd::lessThan (simd::abs (x), simd::broadcast (infinity)), x, simd::zero4()));
-                }
+                KORVANE_DISPATCH (CopyFinite) (in, out, m);
+                continue;
             }
-            for (; j < m; ++j)
+            for (int j = 0; j < m; ++j)
             {
                 const float x = std::isfinite (in[j]) ? in[j] : 0.0f;
                 std::fill_n (out + j * baseFactor, baseFactor, x);
@@ -334,7 +426,8 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     else
         finishWetPath<false> (n);
 
-    if (! (allFinite (left, n) && allFinite (right, n) && std::isfinite (envelopeFollower.getEnvelope())))
+    if (! (KORVANE_DISPATCH (AllFinite) (left, n) && KORVANE_DISPATCH (AllFinite) (right, n)
+          && std::isfinite (envelopeFollower.getEnvelope())))
         recoverFromNonFiniteState (n);
 }
 
@@ -429,56 +522,12 @@ void Engine::finishWetPath (int n) noexcept
 
 void Engine::updateMeters (int n) noexcept
 {
-    // The four 20 Hz smoothers four samples at a time, with the two sums of squares; only
-    // the first smoothed values, the sums and the final states are needed, so the smoothed
-    // copies are not stored.
-    const OnePole smoothing (meterCoefficient);
-    simd::Float4 lfoState = simd::broadcast (meterStates[0]);
-    simd::Float4 rndState = simd::broadcast (meterStates[1]);
-    simd::Float4 envState = simd::broadcast (meterStates[2]);
-    simd::Float4 mainState = simd::broadcast (meterStates[3]);
-    simd::Float4 envSums = simd::zero4(), mainSums = simd::zero4();
-    float firstLfo = 0.0f, firstRnd = 0.0f;
-
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        using namespace simd;
-        const Float4 lfoSmoothed = smoothing.step (load (lfoMeterCopy.data() + i), lfoState);
-        const Float4 rndSmoothed = smoothing.step (load (rndMeterCopy.data() + i), rndState);
-        const Float4 envSmoothed = smoothing.step (load (envMeterCopy.data() + i), envState);
-        const Float4 mainSmoothed = smoothing.step (load (inputSum.data() + i), mainState);
-        envSums = envSums + envSmoothed * envSmoothed;
-        mainSums = mainSums + mainSmoothed * mainSmoothed;
-        if (i == 0)
-        {
-            firstLfo = first (lfoSmoothed);
-            firstRnd = first (rndSmoothed);
-        }
-    }
-
-    alignas (16) float lanes[4];
-    simd::store (lanes, envSums);
-    float envSum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-    simd::store (lanes, mainSums);
-    float mainSum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-
-    float states[4] = { simd::first (lfoState), simd::first (rndState), simd::first (envState), simd::first (mainState) };
-    for (; i < n; ++i)
-    {
-        const float sources[4] = { lfoMeterCopy[(size_t) i], rndMeterCopy[(size_t) i], envMeterCopy[(size_t) i], inputSum[(size_t) i] };
-        for (int s = 0; s < 4; ++s)
-            states[s] += (sources[s] - states[s]) * meterCoefficient;
-        envSum += states[2] * states[2];
-        mainSum += states[3] * states[3];
-        if (i == 0)
-        {
-            firstLfo = states[0];
-            firstRnd = states[1];
-        }
-    }
-
-    meterStates = { states[0], states[1], states[2], states[3] };
+    const float* const sources[4] = { lfoMeterCopy.data(), rndMeterCopy.data(), envMeterCopy.data(), inputSum.data() };
+    float sums[2] = { 0.0f, 0.0f };
+    float firstValues[2] = { 0.0f, 0.0f };
+    KORVANE_DISPATCH (SmoothMeters) (sources, n, meterCoefficient, meterStates.data(), sums, firstValues);
+    const auto [firstLfo, firstRnd] = firstValues;
+    const auto [envSum, mainSum] = sums;
 
     lfoMeter.store (firstLfo, std::memory_order_relaxed);
     rndMeter.store (firstRnd, std::memory_order_relaxed);
@@ -487,3 +536,5 @@ void Engine::updateMeters (int n) noexcept
 }
 
 } // namespace vobrak::engine
+
+#endif

@@ -1,7 +1,5 @@
 #include "EnvelopeFollower.h"
 
-#include "Simd.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -58,11 +56,8 @@ void EnvelopeFollower::process (const float* left, const float* right, int n,
         for (int i = 0; i < n; ++i)
         {
             const float x = std::abs (left[i] + right[i]) * sensitivity[i];
-            // Both candidates, then the choice: the comparison runs beside the arithmetic
-            // instead of before it, and a noisy input cannot make a branch miss.
-            const float rising = state + (x - state) * attack[i] * samplePeriod;
-            const float falling = state + (x - state) * release[i] * samplePeriod;
-            state = simd::selectAtLeast (x, state, rising, falling);
+            const float rate = x >= state ? attack[i] : release[i];
+            state += (x - state) * rate * samplePeriod;
             envelope[i] = state;
             meterCopy[i] = state;
         }

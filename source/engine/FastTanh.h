@@ -1,8 +1,6 @@
 #ifndef KORVANE_FAST_TANH_H
 #define KORVANE_FAST_TANH_H
 
-#include "Simd.h"
-
 #include <cmath>
 
 namespace vobrak::engine
@@ -22,14 +20,13 @@ namespace vobrak::engine
       in float its value can step back by a few ulp between neighbouring inputs;
     - a NaN comes out as tanh (7.8): the clamp takes it to the limit.
 
-    The four-lane and the scalar forms perform the same float operations in the same order,
-    so they agree bit for bit.
-
-    fastTanhFused is the same rational evaluated with multiply-adds, as the tone filter's
-    kernel runs it on every target: where the processor fuses them its chain from x to the
-    quotient is three fused steps instead of five separate ones, and it rounds less. The tests
-    check it for the same properties. Its scalar form uses std::fma, which rounds exactly as
-    the instruction does, so it gives the kernel's bits on targets with fused multiply-adds. */
+    The rational is written once, as multiply-adds (evaluateFused), and the tone filter's
+    kernel runs it on every target. Where the processor fuses them, the chain from x to the
+    quotient is three fused steps instead of five separate ones, and it rounds less; elsewhere
+    each multiply-add is a product and a sum. fastTanh is the second form and fastTanhFused the
+    first, for single floats: fastTanhFused uses std::fma, which rounds exactly as the
+    instruction does, so each gives the kernel's bits on the targets it stands for. The tests
+    check both for the properties above. */
 namespace fastTanhDetail
 {
     constexpr float limit = 7.8f;
@@ -48,33 +45,8 @@ namespace fastTanhDetail
     // The SSE minimum and maximum: the second operand when either is NaN.
     inline float minimum (float a, float b) noexcept { return a < b ? a : b; }
     inline float maximum (float a, float b) noexcept { return a > b ? a : b; }
-    inline simd::Float4 minimum (simd::Float4 a, simd::Float4 b) noexcept { return simd::min (a, b); }
-    inline simd::Float4 maximum (simd::Float4 a, simd::Float4 b) noexcept { return simd::max (a, b); }
-
-    inline float constant (float, float value) noexcept { return value; }
-    inline simd::Float4 constant (simd::Float4, float value) noexcept { return simd::broadcast (value); }
-
-    template <typename T>
-    inline T evaluate (const T& x) noexcept
-    {
-        const auto c = [&] (float value) { return constant (x, value); };
-
-        // The odd factor is clamped on its own and the square is clamped from x², so no
-        // absolute value and no sign restoring sit in the chain.
-        const T clamped = maximum (minimum (x, c (limit)), c (-limit));
-        const T y = minimum (x * x, c (limitSquared));
-        const T y2 = y * y;
-
-        // Pairs of terms (Estrin) rather than nesting (Horner): half the dependent steps.
-        const T numerator = clamped * (c (p0) + c (p1) * y) + (clamped * y2) * ((c (p2) + c (p3) * y) + c (p4) * y2);
-        const T denominator = (c (1.0f) + c (q1) * y) + y2 * ((c (q2) + c (q3) * y) + c (q4) * y2);
-        return numerator / denominator;
-    }
 
 } // namespace fastTanhDetail
-
-inline float fastTanh (float x) noexcept { return fastTanhDetail::evaluate (x); }
-inline simd::Float4 fastTanh (simd::Float4 x) noexcept { return fastTanhDetail::evaluate (x); }
 
 } // namespace vobrak::engine
 
@@ -120,21 +92,33 @@ namespace vobrak::engine
 {
 namespace fastTanhDetail
 {
-    /** The operations of evaluateFused for single floats. */
+    /** The operations of evaluateFused for single floats, fused or as a product and a sum. */
+    template <bool fused>
     struct ScalarOperations
     {
         float minimum (float a, float b) const noexcept { return fastTanhDetail::minimum (a, b); }
         float maximum (float a, float b) const noexcept { return fastTanhDetail::maximum (a, b); }
         float constant (float value) const noexcept { return value; }
-        float multiplyAdd (float a, float b, float c) const noexcept { return std::fma (a, b, c); }
+        float multiplyAdd (float a, float b, float c) const noexcept
+        {
+            if constexpr (fused)
+                return std::fma (a, b, c);
+            else
+                return a * b + c;
+        }
     };
 
 } // namespace fastTanhDetail
 
-// Built for the static target like the evaluation it calls (NEON on 64-bit ARM).
+// Built for the static target like the evaluation they call (NEON on 64-bit ARM).
+HWY_ATTR inline float fastTanh (float x) noexcept
+{
+    return HWY_NAMESPACE::evaluateFused (x, fastTanhDetail::ScalarOperations<false> {});
+}
+
 HWY_ATTR inline float fastTanhFused (float x) noexcept
 {
-    return HWY_NAMESPACE::evaluateFused (x, fastTanhDetail::ScalarOperations {});
+    return HWY_NAMESPACE::evaluateFused (x, fastTanhDetail::ScalarOperations<true> {});
 }
 } // namespace vobrak::engine
 #endif

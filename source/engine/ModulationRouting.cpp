@@ -1,75 +1,105 @@
+// The routing loops are compiled once for every kernel target (this file includes itself
+// through Highway's foreach_target); KernelTargets decides which one runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ModulationRouting.cpp"
+#include <hwy/foreach_target.h>   // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace vobrak::engine::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+/** std::clamp (v, lo, hi) lane by lane, by the same comparisons: a NaN passes through on
+    every target, where the minimum and maximum instructions of the targets disagree on it. */
+template <class D>
+HWY_INLINE hn::Vec<D> Clamp (D d, hn::Vec<D> v, float lo, float hi)
+{
+    const auto low = hn::Set (d, lo);
+    const auto high = hn::Set (d, hi);
+    return hn::IfThenElse (hn::Lt (v, low), low, hn::IfThenElse (hn::Lt (high, v), high, v));
+}
+
+/** Samples first … end − 1, as many at a time as d has lanes; returns where it stopped. */
+template <class D>
+HWY_INLINE int RouteEnvelopeGroups (D d, const float* envelope, const float* envToRate, const float* envToDepth,
+                                    const float* rndAmount, float* rateOut, float* depthOut, int first, int end)
+{
+    constexpr float maxExtraRate = 30.0f;
+    const int lanes = (int) hn::Lanes (d);
+    int i = first;
+    for (; i + lanes <= end; i += lanes)
+    {
+        const auto e = hn::LoadU (d, envelope + i);
+        hn::StoreU (Clamp (d, e * hn::LoadU (d, envToRate + i), 0.0f, 1.0f) * hn::Set (d, maxExtraRate), d, rateOut + i);
+        hn::StoreU (Clamp (d, hn::LoadU (d, rndAmount + i) + e * hn::LoadU (d, envToDepth + i), 0.0f, 1.0f), d, depthOut + i);
+    }
+    return i;
+}
+
+template <class D>
+HWY_INLINE int DelayTimeGroups (D d, const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
+                                float* delayLeft, float* delayRight, int first, int end)
+{
+    const auto halfSwing = hn::Set (d, 0.024f);   // seconds
+    const auto shortest = hn::Set (d, 0.001f);    // keeps the read point well clear of the write point
+    const int lanes = (int) hn::Lanes (d);
+    int i = first;
+    for (; i + lanes <= end; i += lanes)
+    {
+        // All inputs of a group are read before its outputs are written, which is what lets
+        // the frame compute the delay times in place over the LFO waves.
+        const auto rnd = hn::LoadU (d, random + i);
+        const auto mLeft = Clamp (d, hn::LoadU (d, lfoLeft + i) + rnd, -1.0f, 1.0f);
+        const auto mRight = Clamp (d, hn::LoadU (d, lfoRight + i) + rnd, -1.0f, 1.0f);
+        const auto amount = hn::LoadU (d, lag + i);
+        hn::StoreU ((amount * mLeft + amount) * halfSwing + shortest, d, delayLeft + i);
+        hn::StoreU ((amount * mRight + amount) * halfSwing + shortest, d, delayRight + i);
+    }
+    return i;
+}
+
+// The widest groups, then the rest a lane at a time.
+void RouteEnvelope (const float* envelope, const float* envToRate, const float* envToDepth, const float* rndAmount,
+                    int n, float* rateOut, float* depthOut)
+{
+    const int i = RouteEnvelopeGroups (hn::ScalableTag<float>(), envelope, envToRate, envToDepth, rndAmount, rateOut, depthOut, 0, n);
+    RouteEnvelopeGroups (hn::CappedTag<float, 1>(), envelope, envToRate, envToDepth, rndAmount, rateOut, depthOut, i, n);
+}
+
+void ComputeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
+                        int n, float* delayLeft, float* delayRight)
+{
+    const int i = DelayTimeGroups (hn::ScalableTag<float>(), lfoLeft, lfoRight, random, lag, delayLeft, delayRight, 0, n);
+    DelayTimeGroups (hn::CappedTag<float, 1>(), lfoLeft, lfoRight, random, lag, delayLeft, delayRight, i, n);
+}
+
+} // namespace vobrak::engine::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+#include "KernelTargets.h"
 #include "ModulationRouting.h"
-
-#include "Simd.h"
-
-#include <algorithm>
 
 namespace vobrak::engine
 {
 
+HWY_EXPORT (RouteEnvelope);
+HWY_EXPORT (ComputeDelayTimes);
+
 void routeEnvelope (const float* envelope, const float* envToRate, const float* envToDepth,
                     const float* rndAmount, int n, float* rateOut, float* depthOut) noexcept
 {
-    constexpr float maxExtraRate = 30.0f;
-
-    // clamp as std::clamp does it, NaN included: max (lo, v) and min (hi, v) return v when
-    // v is NaN, like the SSE instructions with v second.
-    const auto clamp = [] (simd::Float4 v, simd::Float4 lo, simd::Float4 hi) noexcept
-    {
-        return simd::min (hi, simd::max (lo, v));
-    };
-    const simd::Float4 zero = simd::zero4(), one = simd::broadcast (1.0f);
-
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        using namespace simd;
-        const Float4 e = load (envelope + i);
-        store (rateOut + i, clamp (e * load (envToRate + i), zero, one) * broadcast (maxExtraRate));
-        store (depthOut + i, clamp (load (rndAmount + i) + e * load (envToDepth + i), zero, one));
-    }
-
-    for (; i < n; ++i)
-    {
-        rateOut[i] = std::clamp (envelope[i] * envToRate[i], 0.0f, 1.0f) * maxExtraRate;
-        depthOut[i] = std::clamp (rndAmount[i] + envelope[i] * envToDepth[i], 0.0f, 1.0f);
-    }
+    KORVANE_DISPATCH (RouteEnvelope) (envelope, envToRate, envToDepth, rndAmount, n, rateOut, depthOut);
 }
 
 void computeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
                         int n, float* delayLeft, float* delayRight) noexcept
 {
-    constexpr float halfSwing = 0.024f;   // seconds
-    constexpr float shortest = 0.001f;    // keeps the read point well clear of the write point
-
-    const simd::Float4 minusOne = simd::broadcast (-1.0f), one = simd::broadcast (1.0f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        // The same operations as below, four samples at a time (clamp with NaN kept).
-        using namespace simd;
-        const Float4 l = load (lfoLeft + i);
-        const Float4 r = load (lfoRight + i);
-        const Float4 rnd = load (random + i);
-        const Float4 mLeft = min (one, max (minusOne, l + rnd));
-        const Float4 mRight = min (one, max (minusOne, r + rnd));
-        const Float4 amount = load (lag + i);
-        store (delayLeft + i, (amount * mLeft + amount) * broadcast (halfSwing) + broadcast (shortest));
-        store (delayRight + i, (amount * mRight + amount) * broadcast (halfSwing) + broadcast (shortest));
-    }
-
-    for (; i < n; ++i)
-    {
-        // Both inputs of a sample are read before either output is written, which is
-        // what lets the frame compute the delay times in place over the LFO waves.
-        const float l = lfoLeft[i];
-        const float r = lfoRight[i];
-        const float mLeft = std::clamp (l + random[i], -1.0f, 1.0f);
-        const float mRight = std::clamp (r + random[i], -1.0f, 1.0f);
-
-        delayLeft[i] = (lag[i] * mLeft + lag[i]) * halfSwing + shortest;
-        delayRight[i] = (lag[i] * mRight + lag[i]) * halfSwing + shortest;
-    }
+    KORVANE_DISPATCH (ComputeDelayTimes) (lfoLeft, lfoRight, random, lag, n, delayLeft, delayRight);
 }
 
 } // namespace vobrak::engine
+
+#endif

@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,27 +154,37 @@ TEST (Equivalence, WholeEngineMatchesTheReferenceInEveryMode)
     std::map<std::string, double> worst;
     const auto note = [&] (const std::string& key, double error) { worst[key] = std::max (worst[key], error); };
 
-    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    // On the widest kernels and on the plainest, which may run every loop a lane at a time.
+    const std::set<engine::kernels::Target> targets { engine::kernels::widest(), engine::kernels::plainest() };
+    for (const auto target : targets)
     {
-        for (int k = 0; k < 16; ++k)
-        {
-            const Mode mode { (float) (k % 4), colours[k / 4], (float) (k & 1), ((k >> 1) & 1) != 0,
-                              ((k / 4 + k) & 1) == 0, ((k >> 2) & 1) != 0, rate };
-            SCOPED_TRACE (mode.describe());
-            const double error = compareEngines (mode, 1.25);
-            EXPECT_LT (error, 1.0e-5);
+        const std::string targetName = engine::kernels::name (target);
+        SCOPED_TRACE (targetName);
+        const engine::kernels::ScopedTarget pinned (target);
 
-            std::ostringstream r;
-            r << "rate " << rate;
-            note (r.str(), error);
-            note ("slope " + std::to_string ((int) mode.slope), error);
-            std::ostringstream c;
-            c << "colour " << mode.colour;
-            note (c.str(), error);
-            note (std::string ("Q ") + (mode.resonance > 0.0f ? "1" : "0"), error);
-            note (std::string ("TONEPre ") + (mode.tonePre ? "on" : "off"), error);
-            note (std::string ("TONEDry ") + (mode.toneDry ? "on" : "off"), error);
-            note (std::string ("sync ") + (mode.sync ? "on" : "off"), error);
+        for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            for (int k = 0; k < 16; ++k)
+            {
+                const Mode mode { (float) (k % 4), colours[k / 4], (float) (k & 1), ((k >> 1) & 1) != 0,
+                                  ((k / 4 + k) & 1) == 0, ((k >> 2) & 1) != 0, rate };
+                SCOPED_TRACE (mode.describe());
+                const double error = compareEngines (mode, 1.25);
+                EXPECT_LT (error, 1.0e-5);
+
+                std::ostringstream r;
+                r << "rate " << rate;
+                note (r.str(), error);
+                note ("slope " + std::to_string ((int) mode.slope), error);
+                std::ostringstream c;
+                c << "colour " << mode.colour;
+                note (c.str(), error);
+                note (std::string ("Q ") + (mode.resonance > 0.0f ? "1" : "0"), error);
+                note (std::string ("TONEPre ") + (mode.tonePre ? "on" : "off"), error);
+                note (std::string ("TONEDry ") + (mode.toneDry ? "on" : "off"), error);
+                note (std::string ("sync ") + (mode.sync ? "on" : "off"), error);
+                note ("on " + targetName, error);
+            }
         }
     }
 

@@ -13,14 +13,6 @@ using namespace vobrak::engine;
 
 namespace
 {
-/** Four consecutive floats from a bit pattern on, through the four-lane form. */
-void fastTanhOfFour (std::uint32_t firstBits, float (&x)[4], float (&y)[4])
-{
-    for (std::uint32_t k = 0; k < 4; ++k)
-        x[k] = fromBits (firstBits + k);
-    simd::store (y, fastTanh (simd::load (x)));
-}
-
 constexpr std::uint32_t bitsOfTen = 0x41200000;          // 10.0f
 constexpr std::uint32_t bitsOfSmall = 0x39800000;        // 2^-12
 constexpr std::uint32_t bitsOfTiny = 0x33800000;         // 2^-24
@@ -37,34 +29,28 @@ TEST (FastTanh, ErrorOddnessAndBoundHoldForEveryFloat)
     // arguments by twice 3.6e-7.
     double worst = 0.0;
     float worstAt = 0.0f;
-    simd::Float4 largest = simd::zero4();
+    float largest = 0.0f;
     bool odd = true;
-    for (std::uint32_t b = bitsOfTiny; b < bitsOfTen; b += 4)
+    for (std::uint32_t b = bitsOfTiny; b < bitsOfTen; ++b)
     {
-        float x[4], y[4];
-        fastTanhOfFour (b, x, y);
-        const simd::Float4 values = simd::load (y);
-        const simd::Float4 negated = fastTanh (simd::zero4() - simd::load (x));
-        odd = odd && ! simd::anyLane (simd::lessThan (negated + values, simd::zero4()))
-                  && ! simd::anyLane (simd::lessThan (simd::zero4(), negated + values));
-        largest = simd::max (largest, values);
+        const float x = fromBits (b);
+        const float y = fastTanh (x);
+        odd = odd && bitsOf (fastTanh (-x)) == bitsOf (-y);
+        largest = std::max (largest, y);
 
         if (b >= bitsOfSmall)
-            for (int k = 0; k < 4; ++k)
+        {
+            const double error = std::abs ((double) y - std::tanh ((double) x));
+            if (error > worst)
             {
-                const double error = std::abs ((double) y[k] - std::tanh ((double) x[k]));
-                if (error > worst)
-                {
-                    worst = error;
-                    worstAt = x[k];
-                }
+                worst = error;
+                worstAt = x;
             }
+        }
     }
     EXPECT_LT (worst, 3.6e-7) << "at " << worstAt;
     EXPECT_TRUE (odd);
-    float lanes[4];
-    simd::store (lanes, largest);
-    EXPECT_LE (std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] }), 1.0f);
+    EXPECT_LE (largest, 1.0f);
 
     for (std::uint32_t b = 1; b < bitsOfTiny; b += 997)
     {
@@ -143,16 +129,5 @@ TEST (FastTanh, RationalRisesMonotonically)
     {
         const double x = limit * i / 100000.0;
         ASSERT_GT (rational (x + 1.0e-5) - rational (x), 0.0) << x;
-    }
-}
-
-TEST (FastTanh, FourLanesAndOneLaneAgree)
-{
-    for (std::uint32_t b = 0; b < 0xffffffffu - 4 * 7919; b += 4 * 7919)
-    {
-        float x[4], y[4];
-        fastTanhOfFour (b, x, y);
-        for (int k = 0; k < 4; ++k)
-            ASSERT_EQ (bitsOf (fastTanh (x[k])), bitsOf (y[k])) << x[k];
     }
 }
