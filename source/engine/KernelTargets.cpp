@@ -9,6 +9,8 @@
 namespace vobrak::engine::kernels
 {
 
+std::size_t detail::chosenIndex = 0;
+
 namespace
 {
     bool hasHalfPrecisionAvx512() noexcept
@@ -36,6 +38,7 @@ namespace
         const Target targets = hwy::SupportedTargets();
         hwy::GetChosenTarget().Update (targets);
         chosen = lowestBit (targets & HWY_TARGETS);
+        detail::chosenIndex = hwy::GetChosenTarget().GetIndex();
     }
 
     const Target supported = []
@@ -73,11 +76,6 @@ ScopedTarget::~ScopedTarget()
 {
     pinned = previous;
     choose();
-}
-
-std::size_t dispatchIndex() noexcept
-{
-    return hwy::GetChosenTarget().GetIndex();
 }
 
 } // namespace vobrak::engine::kernels

@@ -44,9 +44,16 @@ private:
     Target previous;
 };
 
+namespace detail
+{
+    /** Kept by the choice above: asking Highway for it costs two calls into its library and
+        more, in every kernel call of every slice. */
+    extern std::size_t chosenIndex;
+}
+
 /** The index of the chosen target in a Highway dispatch table (the one consumer of the
     decision): use it through KORVANE_DISPATCH. */
-std::size_t dispatchIndex() noexcept;
+inline std::size_t dispatchIndex() noexcept { return detail::chosenIndex; }
 
 } // namespace vobrak::engine::kernels
 
