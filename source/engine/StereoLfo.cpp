@@ -40,7 +40,7 @@ HWY_INLINE hn::Vec<D> ShapedWaves (D d, hn::Vec<D> phase, hn::Vec<D> drive, hn::
 /** Samples first … end − 1 of both channels' waves, as many at a time as d has lanes; returns
     where it stopped. constantDriveTanh, when constantDrive, is the tanh of the drive. */
 template <class D>
-HWY_INLINE int WaveGroups (D d, const float* leftPhases, const float* rightPhases, const float* width, const float* shape,
+HWY_INLINE int WaveGroups (D d, const float* phases, const float* width, const float* shape,
                            bool constantDrive, float constantDriveTanh, float* left, float* right, int first, int end)
 {
     const int lanes = (int) hn::Lanes (d);
@@ -49,15 +49,17 @@ HWY_INLINE int WaveGroups (D d, const float* leftPhases, const float* rightPhase
     {
         const auto drive = hn::LoadU (d, shape + i);
         const auto driveTanh = constantDrive ? hn::Set (d, constantDriveTanh) : ClassicTanh (d, drive);
-        hn::StoreU (ShapedWaves (d, hn::LoadU (d, leftPhases + i), drive, driveTanh), d, left + i);
-        hn::StoreU (ShapedWaves (d, hn::LoadU (d, rightPhases + i) + hn::LoadU (d, width + i), drive, driveTanh), d, right + i);
+        const auto phase = hn::LoadU (d, phases + i);
+        hn::StoreU (ShapedWaves (d, phase, drive, driveTanh), d, left + i);
+        hn::StoreU (ShapedWaves (d, phase + hn::LoadU (d, width + i), drive, driveTanh), d, right + i);
     }
     return i;
 }
 
-/** Both channels' waves for n samples: the widest groups, then the rest a lane at a time. */
-void computeWaves (const float* leftPhases, const float* rightPhases, const float* width, const float* shape,
-                   int n, float* left, float* right)
+/** Both channels' waves for n samples: the widest groups, then the rest a lane at a time.
+    heldDriveAndTanh is a drive and its classic tanh, kept up to date here. */
+void computeWaves (const float* phases, const float* width, const float* shape, int n, float* left, float* right,
+                   float* heldDriveAndTanh)
 {
     if (n <= 0)
         return;
@@ -67,10 +69,15 @@ void computeWaves (const float* leftPhases, const float* rightPhases, const floa
 
     // A glide moves one way only, so equal ends mean the drive, and its tanh, hold still.
     const bool constantDrive = shape[0] == shape[n - 1];
-    const float constantDriveTanh = hn::GetLane (ClassicTanh (single, hn::Set (single, shape[0])));
+    if (constantDrive && ! (heldDriveAndTanh[0] == shape[0]))
+    {
+        heldDriveAndTanh[0] = shape[0];
+        heldDriveAndTanh[1] = hn::GetLane (ClassicTanh (single, hn::Set (single, shape[0])));
+    }
+    const float constantDriveTanh = heldDriveAndTanh[1];
 
-    const int i = WaveGroups (wide, leftPhases, rightPhases, width, shape, constantDrive, constantDriveTanh, left, right, 0, n);
-    WaveGroups (single, leftPhases, rightPhases, width, shape, constantDrive, constantDriveTanh, left, right, i, n);
+    const int i = WaveGroups (wide, phases, width, shape, constantDrive, constantDriveTanh, left, right, 0, n);
+    WaveGroups (single, phases, width, shape, constantDrive, constantDriveTanh, left, right, i, n);
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
@@ -93,8 +100,7 @@ void StereoLfo::prepare (float engineRate) noexcept
 {
     constexpr float twoPi = 6.28318530717958647692f;
 
-    for (auto& phasor : phasors)
-        phasor.prepare (engineRate);
+    phasor.prepare (engineRate);
 
     widthSmoother.prepare (engineRate);
     outputCoefficient = std::clamp (1.0f - std::exp (-twoPi * 20.0f / engineRate), 0.0f, 1.0f);
@@ -102,8 +108,7 @@ void StereoLfo::prepare (float engineRate) noexcept
 
 void StereoLfo::setTargets (float rateHz, float width) noexcept
 {
-    for (auto& phasor : phasors)
-        phasor.setRateTarget (rateHz);
+    phasor.setRateTarget (rateHz);
 
     widthSmoother.setTarget (width);
 }
@@ -113,25 +118,18 @@ void StereoLfo::process (int n, const SyncState& sync, const float* shape, const
 {
     if (sync.enabled)
     {
-        for (auto& phasor : phasors)
-        {
-            phasor.setRateTarget (sync.syncedRate);
+        phasor.setRateTarget (sync.syncedRate);
 
-            if (sync.firstSlice && sync.playing)
-                phasor.setPhase (sync.hostPhase);
-        }
+        if (sync.firstSlice && sync.playing)
+            phasor.setPhase (sync.hostPhase);
     }
 
     widthSmoother.process (n);
 
-    // Both phasors are always given the same rates, phases and preparations, and draw from
-    // identically seeded generators, so the right one is at every moment a copy of the left
-    // one: copying it gives exactly what running it would, at a fraction of the cost.
-    phasors[0].process (n);
-    phasors[1] = phasors[0];
+    phasor.process (n);
 
-    KORVANE_DISPATCH (computeWaves) (phasors[0].getPhases(), phasors[1].getPhases(), widthSmoother.getValues(),
-                                     shape, n, left, right);
+    KORVANE_DISPATCH (computeWaves) (phasor.getPhases(), widthSmoother.getValues(), shape, n, left, right,
+                                     heldDriveAndTanh.data());
 
     std::copy_n (left, n, meterCopy);
 

@@ -5,6 +5,7 @@
 #include "SyncState.h"
 
 #include <array>
+#include <limits>
 
 namespace vobrak::engine
 {
@@ -26,14 +27,21 @@ public:
     void process (int n, const SyncState& sync, const float* shape, const float* depth,
                   float* left, float* right, float* meterCopy) noexcept;
 
-    const Phasor& getLeftPhasor() const noexcept { return phasors[0]; }
-    const Phasor& getRightPhasor() const noexcept { return phasors[1]; }
+    /** The phase of the left channel's wave; the right's runs width ahead of it. */
+    const Phasor& getPhasor() const noexcept { return phasor; }
 
 private:
-    std::array<Phasor, 2> phasors;
+    // One phasor serves both channels: two would be given the same rates, phases and
+    // preparations and draw from identically seeded generators, so the right would only ever
+    // repeat the left.
+    Phasor phasor;
     ParameterSmoother widthSmoother { 5.0f, 0.0f };
     float outputCoefficient = 0.0f;
     std::array<float, 2> outputStates {};
+
+    // The drive last held still and its classic tanh: a drive rarely moves, and its tanh is
+    // worth keeping across blocks (a NaN drive, equal to nothing, asks for the tanh anew).
+    std::array<float, 2> heldDriveAndTanh { std::numeric_limits<float>::quiet_NaN(), 0.0f };
 };
 
 } // namespace vobrak::engine

@@ -210,7 +210,7 @@ TEST (StereoLfo, SyncedQuarterNoteAt120BpmRunsAtTwoHertz)
     r.runSeconds (synced (2.0f), 1.0f);   // the rate glides over from 5 Hz
     r.run (synced (2.0f));
 
-    const float* phases = r.lfo.getLeftPhasor().getPhases();
+    const float* phases = r.lfo.getPhasor().getPhases();
     for (int i = 1; i < slice; ++i)
         ASSERT_NEAR (phaseStep (phases[i - 1], phases[i]), 2.0f / rate, 2.0e-7f) << i;
 }
@@ -240,10 +240,10 @@ TEST (StereoLfo, FirstSliceWhilePlayingTakesTheHostPhase)
         r.run (sync, 16);
 
         const float expected = c.expectedStart + 2.0f / rate;
-        EXPECT_NEAR (r.lfo.getLeftPhasor().getPhases()[0], expected, 1.0e-7f)
+        EXPECT_NEAR (r.lfo.getPhasor().getPhases()[0], expected, 1.0e-7f)
             << c.enabled << c.playing << c.firstSlice;
-        EXPECT_NEAR (r.lfo.getRightPhasor().getPhases()[0], expected, 1.0e-7f)
-            << c.enabled << c.playing << c.firstSlice;
+        // Width 0: the right channel's wave starts from the same phase.
+        EXPECT_EQ (r.right[0], r.left[0]) << c.enabled << c.playing << c.firstSlice;
     }
 }
 
@@ -254,12 +254,11 @@ TEST (StereoLfo, SyncWithoutTempoStandsStill)
     r.lfo.prepare (rate);
     r.runSeconds (synced (0.0f), 1.5f);   // the rate glides down from 5 Hz and stops
 
-    const float phase = r.lfo.getLeftPhasor().getPhase();
+    const float phase = r.lfo.getPhasor().getPhase();
     const float left = r.left[slice - 1], right = r.right[slice - 1];
     r.run (synced (0.0f));
 
-    EXPECT_EQ (r.lfo.getLeftPhasor().getPhase(), phase);
-    EXPECT_EQ (r.lfo.getRightPhasor().getPhase(), phase);
+    EXPECT_EQ (r.lfo.getPhasor().getPhase(), phase);
     EXPECT_NEAR (r.left[slice - 1], left, 1.0e-6f);
     EXPECT_NEAR (r.right[slice - 1], right, 1.0e-6f);
 }
@@ -345,12 +344,11 @@ TEST (StereoLfo, PrepareKeepsThePhase)
     r.lfo.setTargets (3.0f, 0.0f);
     r.lfo.prepare (rate);
     r.run (freeRunning(), 500);
-    const float phase = r.lfo.getLeftPhasor().getPhase();
+    const float phase = r.lfo.getPhasor().getPhase();
     ASSERT_GT (phase, 0.0f);
 
     r.lfo.prepare (48000.0f);
-    EXPECT_EQ (r.lfo.getLeftPhasor().getPhase(), phase);
-    EXPECT_EQ (r.lfo.getRightPhasor().getPhase(), phase);
+    EXPECT_EQ (r.lfo.getPhasor().getPhase(), phase);
 }
 
 //==============================================================================
