@@ -4,7 +4,7 @@
 #include "ParameterIds.h"
 
 #include "EnvelopeFollower.h"
-#include "KernelTargets.h"
+#include "KernelTargetList.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -21,9 +21,9 @@ namespace
         envelope of a noise input, a long lag, and automation every block.
         overflowEveryBlock puts one sample that the input level overflows into every
         block, so the engine drops and restarts its states once per block. */
-    void wholeEngineWith (benchmark::State& state, bool wideKernel, bool overflowEveryBlock)
+    void wholeEngineWith (benchmark::State& state, kernels::Target kernelTarget, bool overflowEveryBlock)
     {
-        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
+        const kernels::ScopedTarget target (kernelTarget);
         const double rate = (double) state.range (0);
         const int blockSize = (int) state.range (1);
         const int total = (int) rate * secondsOfAudio;
@@ -67,13 +67,23 @@ namespace
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
 
-    void wholeEngine (benchmark::State& state) { wholeEngineWith (state, true, false); }
+    void wholeEngine (benchmark::State& state) { wholeEngineWith (state, kernels::widest(), false); }
 
-    /** The same on the plainest kernel target, as on a processor without vector extensions. */
-    void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, false, false); }
+    /** The same on each kernel target this processor has, widest first (the third argument
+        counts them); the last is the plainest, as on a processor without vector extensions. */
+    void wholeEngineOnEachTarget (benchmark::State& state)
+    {
+        const auto targets = kernels::everyAvailableTarget();
+        if ((size_t) state.range (2) >= targets.size())
+        {
+            state.SkipWithError ("this processor has fewer kernel targets");
+            return;
+        }
+        wholeEngineWith (state, targets[(size_t) state.range (2)], false);
+    }
 
     /** The cost of the recovery from non-finite states, paid once in every block. */
-    void recoveryEveryBlock (benchmark::State& state) { wholeEngineWith (state, true, true); }
+    void recoveryEveryBlock (benchmark::State& state) { wholeEngineWith (state, kernels::widest(), true); }
 
     struct Slice
     {
@@ -82,8 +92,18 @@ namespace
         {
         }
         std::vector<float> left, right;
-        float* channels[2] { left.data(), right.data() };
     };
+
+    /** Calls process (first, n) for maxSliceLength samples in pieces of the length the
+        benchmark's second argument names: short pieces show what a stage costs per call, as
+        the engine pays it in every slice of a small host block. */
+    template <typename Process>
+    void inPiecesOfTheSecondArgument (const benchmark::State& state, Process&& process)
+    {
+        const int length = (int) state.range (1);
+        for (int first = 0; first + length <= maxSliceLength; first += length)
+            process (first, length);
+    }
 
     void toneFilterStageWith (benchmark::State& state, bool wideKernel)
     {
@@ -96,7 +116,11 @@ namespace
         Slice slice (3);
         for (auto _ : state)
         {
-            filter.process (slice.channels, maxSliceLength);
+            inPiecesOfTheSecondArgument (state, [&] (int first, int n)
+            {
+                float* channels[2] { slice.left.data() + first, slice.right.data() + first };
+                filter.process (channels, n);
+            });
             benchmark::DoNotOptimize (slice.left.data());
         }
         state.SetLabel (kernels::name (kernels::inUse()));
@@ -127,9 +151,12 @@ namespace
         const SyncState free;
         for (auto _ : state)
         {
-            envelope.process (slice.left.data(), slice.right.data(), maxSliceLength, env.data(), meter.data());
-            random.process (maxSliceLength, free, 0.7f, rate.data(), depth.data(), out.data(), meter.data());
-            lfo.process (maxSliceLength, free, shape.data(), depth.data(), l.data(), r.data(), meter.data());
+            inPiecesOfTheSecondArgument (state, [&] (int first, int n)
+            {
+                envelope.process (slice.left.data() + first, slice.right.data() + first, n, env.data(), meter.data());
+                random.process (n, free, 0.7f, rate.data(), depth.data(), out.data(), meter.data());
+                lfo.process (n, free, shape.data(), depth.data(), l.data(), r.data(), meter.data());
+            });
             benchmark::DoNotOptimize (out.data());
         }
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
@@ -146,10 +173,14 @@ namespace
         std::vector<float> delay (maxSliceLength);
         for (int i = 0; i < maxSliceLength; ++i)
             delay[(size_t) i] = 0.02f + 0.01f * std::sin ((float) i * 0.01f);
-        const float* delays[2] { delay.data(), delay.data() };
         for (auto _ : state)
         {
-            lag->process (slice.channels, delays, maxSliceLength);
+            inPiecesOfTheSecondArgument (state, [&] (int first, int n)
+            {
+                float* channels[2] { slice.left.data() + first, slice.right.data() + first };
+                const float* delays[2] { delay.data() + first, delay.data() + first };
+                lag->process (channels, delays, n);
+            });
             benchmark::DoNotOptimize (slice.left.data());
         }
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
@@ -157,9 +188,12 @@ namespace
 }
 
 BENCHMARK (wholeEngine)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
-BENCHMARK (wholeEnginePlainKernel)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeEngineOnEachTarget)
+    ->ArgsProduct ({ { 48000 }, { 512 }, benchmark::CreateDenseRange (0, 5, 1) })
+    ->ArgNames ({ "rate", "block", "target" })
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (recoveryEveryBlock)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" })->Unit (benchmark::kMillisecond);
-BENCHMARK (toneFilterStage)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
-BENCHMARK (toneFilterStagePlainKernel)->Arg (48000)->Arg (96000)->ArgName ("engineRate");
-BENCHMARK (modulatorStage)->Arg (48000)->ArgName ("engineRate");
-BENCHMARK (lagStage)->Arg (48000)->ArgName ("engineRate");
+BENCHMARK (toneFilterStage)->ArgsProduct ({ { 48000, 96000 }, { 64, maxSliceLength } })->ArgNames ({ "engineRate", "piece" });
+BENCHMARK (toneFilterStagePlainKernel)->Args ({ 48000, maxSliceLength })->Args ({ 96000, maxSliceLength })->ArgNames ({ "engineRate", "piece" });
+BENCHMARK (modulatorStage)->ArgsProduct ({ { 48000 }, { 64, maxSliceLength } })->ArgNames ({ "engineRate", "piece" });
+BENCHMARK (lagStage)->ArgsProduct ({ { 48000 }, { 64, maxSliceLength } })->ArgNames ({ "engineRate", "piece" });
