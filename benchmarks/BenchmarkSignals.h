@@ -2,12 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
-
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
 
 namespace benchmarks
 {
@@ -29,21 +26,6 @@ namespace benchmarks
                                                          benchmark::Counter::kIsIterationInvariantRate);
         state.SetItemsProcessed ((int64_t) state.iterations() * samplesPerIteration);
     }
-
-    /** Flushes denormal results to zero and treats denormal inputs as zero while it lives,
-        as the processor does around every block: stage benchmarks that call an engine class
-        directly would otherwise measure the slow path of decaying states. */
-    class FlushDenormals
-    {
-    public:
-#if defined(__SSE__)
-        FlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
-        ~FlushDenormals() { _mm_setcsr (saved); }
-
-    private:
-        unsigned int saved;
-#endif
-    };
 
     struct Configuration
     {

@@ -107,7 +107,9 @@ namespace
 
     void toneFilterStageWith (benchmark::State& state, bool wideKernel)
     {
-        benchmarks::FlushDenormals flush;
+        // As the processor runs every block: stages called directly would otherwise measure
+        // the slow path of decaying states.
+        const juce::ScopedNoDenormals noDenormals;
         const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
@@ -132,7 +134,9 @@ namespace
 
     void modulatorStage (benchmark::State& state)
     {
-        benchmarks::FlushDenormals flush;
+        // As the processor runs every block: stages called directly would otherwise measure
+        // the slow path of decaying states.
+        const juce::ScopedNoDenormals noDenormals;
         const float engineRate = (float) state.range (0);
         EnvelopeFollower envelope;
         RandomModulator random;
@@ -164,7 +168,9 @@ namespace
 
     void lagStage (benchmark::State& state)
     {
-        benchmarks::FlushDenormals flush;
+        // As the processor runs every block: stages called directly would otherwise measure
+        // the slow path of decaying states.
+        const juce::ScopedNoDenormals noDenormals;
         const float engineRate = (float) state.range (0);
         auto lag = std::make_unique<LagDelay>();
         lag->prepare (engineRate);
