@@ -48,9 +48,9 @@ HWY_INLINE int CopyFiniteGroups (D d, const float* in, float* out, int first, in
 
 /** The four meter smoothers over samples first … end − 1, as many at a time as d has lanes:
     sources are the LFO's, the random modulator's, the envelope's and the input's signals,
-    states their smoothed values, sums the sums of squares of the last two; first receives the
-    first two smoothed values when the groups start at 0. Only those are needed, so the
-    smoothed signals are not stored. */
+    states their smoothed values, sums the sums of squares of the last two smoothed signals;
+    firstValues receives the first two smoothed values when the groups start at 0. Only these
+    are needed, so the smoothed signals are not stored. */
 template <class D>
 HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient, float* states, float* sums,
                             float* firstValues, int first, int end)
