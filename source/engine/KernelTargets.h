@@ -46,8 +46,8 @@ private:
 
 namespace detail
 {
-    /** Kept by the choice above: asking Highway for it costs two calls into its library and
-        more, in every kernel call of every slice. */
+    /** The chosen target's dispatch index, kept whenever the choice is made: asking Highway
+        for it costs two calls into its library, in every kernel call of every slice. */
     extern std::size_t chosenIndex;
 }
 
