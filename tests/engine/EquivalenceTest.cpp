@@ -136,8 +136,8 @@ double compareEngines (const Mode& mode, double seconds)
         start += n;
     }
 
-    // The meters are smoothed a few samples at a time in the optimised engine: a rounding
-    // apart, nothing like an error the editor could show.
+    // The optimised engine's meters unroll their smoothing over up to four samples, which
+    // rounds differently: nothing like an error the editor could show.
     EXPECT_NEAR (optimised->getEnvMeter(), plain->getEnvMeter(), 1.0e-4f * (1.0f + std::abs (plain->getEnvMeter())));
     EXPECT_NEAR (optimised->getMainMeter(), plain->getMainMeter(), 1.0e-4f * (1.0f + std::abs (plain->getMainMeter())));
     EXPECT_NEAR (optimised->getLfoMeter(), plain->getLfoMeter(), 1.0e-4f);
