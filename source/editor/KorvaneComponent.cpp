@@ -133,8 +133,6 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     infoPanel.setLookAndFeel (&infoPanelLookAndFeel);
     addChildComponent (infoPanel);
 
-    background = assets::createDrawable (assets::mainBackgroundSvg);
-
     // Each panel opens by its button and closes by its own, here rather than in the
     // panels, so that a keyboard user's focus can follow: into the panel as it opens,
     // back to the button as it closes.
@@ -383,14 +381,7 @@ void KorvaneComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
 
-    // Fitted by its visible content rather than its view box, so that the frame drawn
-    // in the picture meets the panel's edges.
-    if (background != nullptr)
-    {
-        background->setTransformToFit ({ 0.0f, 0.0f, (float) designWidth, (float) designHeight },
-                                       juce::RectanglePlacement::stretchToFit);
-        background->draw (g, 1.0f, juce::AffineTransform());
-    }
+    background.draw (g, { 0.0f, 0.0f, (float) designWidth, (float) designHeight });
 }
 
 void KorvaneComponent::resized()

@@ -9,6 +9,7 @@
 #include "InfoPanelLookAndFeel.h"
 #include "LogoButtonLookAndFeel.h"
 #include "MeterLED.h"
+#include "PanelBackground.h"
 #include "PanelButton.h"
 #include "SliderKeys.h"
 #include "VButtonLookAndFeel.h"
@@ -97,7 +98,7 @@ private:
                                       envSpeedAttachment, envSensAttachment, toneColorAttachment, toneSlopeAttachment,
                                       modLfoAttachment, modRndAttachment, mainMixAttachment, mainLagAttachment;
 
-    std::unique_ptr<juce::Drawable> background;
+    vobrak::gui::PanelBackground background { vobrak::gui::assets::mainBackgroundSvg };
 
 public:
     vobrak::gui::MeterLED lfoLed, rndLed, envLed, mainLed;

@@ -104,16 +104,7 @@ void HiddenPanel::showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Sli
 
 void HiddenPanel::paint (juce::Graphics& g)
 {
-    // Parsed once, on the first paint: the panel usually stays closed, and the picture
-    // never changes.
-    if (backgroundDrawable == nullptr)
-        backgroundDrawable = vobrak::gui::assets::createDrawable (vobrak::gui::assets::hiddenPanelSvg);
-
-    if (backgroundDrawable != nullptr)
-    {
-        backgroundDrawable->setTransformToFit (getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-        backgroundDrawable->draw (g, 1.0f, juce::AffineTransform());
-    }
+    background.draw (g, getLocalBounds().toFloat());
 }
 
 void HiddenPanel::resized()

@@ -4,6 +4,7 @@
 
 #include "Design.h"
 #include "DrawableKnobLookAndFeel.h"
+#include "PanelBackground.h"
 #include "SliderLookAndFeel.h"
 #include "ToggleButtonLookAndFeel.h"
 #include "VButtonLookAndFeel.h"
@@ -39,7 +40,7 @@ public:
     const juce::Colour accentColour = design::colour (design::colours::accent);
 
 private:
-    std::unique_ptr<juce::Drawable> backgroundDrawable;
+    vobrak::gui::PanelBackground background { vobrak::gui::assets::hiddenPanelSvg };
 
     vobrak::gui::SliderLookAndFeel sliderLookAndFeel;
     vobrak::gui::ToggleButtonLookAndFeel toggleLookAndFeel;
