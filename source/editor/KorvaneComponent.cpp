@@ -1,6 +1,7 @@
 #include "KorvaneComponent.h"
 
 #include "Assets.h"
+#include "ControlSetup.h"
 #include "KorvaneAudioProcessor.h"
 #include "ParameterBinding.h"
 #include "ParameterIds.h"
@@ -80,19 +81,18 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     knobLookAndFeel.knobDrawable = assets::createDrawable (assets::knobSvg);
     bigKnobLookAndFeel.knobDrawable = assets::createDrawable (assets::bigKnobSvg);
 
-    auto knobTable = knobs();
-
-    for (auto& knob : knobTable)
-        setupKnob (knob.slider, knob.big ? bigKnobLookAndFeel : knobLookAndFeel);
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto& knob = knobs[i];
+        auto& slider = this->*(knob.slider);
+        addSlider (*this, slider, juce::Slider::RotaryHorizontalVerticalDrag, this->*(knob.picture));
+        knobAttachments[i] = bindToParameter<SliderAttachment> (processor.parameters, knob.parameterId, slider);
+    }
 
     // Only the division knobs need a bubble: their position alone does not tell which
     // note value is chosen.
     lfoSyncSpeedSlider.setPopupDisplayEnabled (true, false, this);
     rndSyncSpeedSlider.setPopupDisplayEnabled (true, false, this);
-
-    // After setupKnob, so that the parameter's range and value replace the provisional ones.
-    for (auto& knob : knobTable)
-        knob.attachment = bindToParameter<SliderAttachment> (processor.parameters, knob.parameterId, knob.slider);
 
     for (auto* led : { &lfoLed, &rndLed, &envLed, &mainLed })
     {
@@ -179,31 +179,26 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
 
 KorvaneComponent::~KorvaneComponent() = default;
 
-std::array<KorvaneComponent::Knob, 16> KorvaneComponent::knobs()
-{
-    namespace id = ParameterIds;
-
-    // The speed knob of each modulator shares its place with the division knob that
-    // replaces it while the modulator follows the host's tempo.
-    return { {
-        { lfoSpeedSlider,     lfoSpeedAttachment,     id::lfoSpeed,     design::knobs::lfoSpeed, false },
-        { lfoSyncSpeedSlider, lfoSyncSpeedAttachment, id::lfoSyncSpeed, design::knobs::lfoSpeed, false },
-        { lfoShapeSlider,     lfoShapeAttachment,     id::lfoShape,     design::knobs::lfoShape, false },
-        { lfoPhaseSlider,     lfoPhaseAttachment,     id::lfoPhase,     design::knobs::lfoWidth, false },
-        { rndSpeedSlider,     rndSpeedAttachment,     id::rndSpeed,     design::knobs::rndSpeed, false },
-        { rndSyncSpeedSlider, rndSyncSpeedAttachment, id::rndSyncSpeed, design::knobs::rndSpeed, false },
-        { rndShapeSlider,     rndShapeAttachment,     id::rndShape,     design::knobs::rndShape, false },
-        { rndEnvToSlider,     rndEnvToAttachment,     id::rndEnvTo,     design::knobs::rndEnvTo, false },
-        { envSpeedSlider,     envSpeedAttachment,     id::envSpeed,     design::knobs::envSpeed, false },
-        { envSensSlider,      envSensAttachment,      id::envSens,      design::knobs::envSens, false },
-        { toneColorSlider,    toneColorAttachment,    id::toneColor,    design::knobs::toneColor, false },
-        { toneSlopeSlider,    toneSlopeAttachment,    id::toneSlope,    design::knobs::toneSlope, false },
-        { modLfoSlider,       modLfoAttachment,       id::modLfo,       design::knobs::modLfo, false },
-        { modRndSlider,       modRndAttachment,       id::modRnd,       design::knobs::modRnd, false },
-        { mainMixSlider,      mainMixAttachment,      id::mainMix,      design::knobs::mainMix, true },
-        { mainLagSlider,      mainLagAttachment,      id::mainLag,      design::knobs::mainLag, true },
-    } };
-}
+// The speed knob of each modulator shares its place with the division knob that
+// replaces it while the modulator follows the host's tempo.
+const std::array<KorvaneComponent::Knob, 16> KorvaneComponent::knobs { {
+    { ParameterIds::lfoSpeed,     &KorvaneComponent::lfoSpeedSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::lfoSpeed },
+    { ParameterIds::lfoSyncSpeed, &KorvaneComponent::lfoSyncSpeedSlider, &KorvaneComponent::knobLookAndFeel,    design::knobs::lfoSpeed },
+    { ParameterIds::lfoShape,     &KorvaneComponent::lfoShapeSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::lfoShape },
+    { ParameterIds::lfoPhase,     &KorvaneComponent::lfoPhaseSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::lfoWidth },
+    { ParameterIds::rndSpeed,     &KorvaneComponent::rndSpeedSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::rndSpeed },
+    { ParameterIds::rndSyncSpeed, &KorvaneComponent::rndSyncSpeedSlider, &KorvaneComponent::knobLookAndFeel,    design::knobs::rndSpeed },
+    { ParameterIds::rndShape,     &KorvaneComponent::rndShapeSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::rndShape },
+    { ParameterIds::rndEnvTo,     &KorvaneComponent::rndEnvToSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::rndEnvTo },
+    { ParameterIds::envSpeed,     &KorvaneComponent::envSpeedSlider,     &KorvaneComponent::knobLookAndFeel,    design::knobs::envSpeed },
+    { ParameterIds::envSens,      &KorvaneComponent::envSensSlider,      &KorvaneComponent::knobLookAndFeel,    design::knobs::envSens },
+    { ParameterIds::toneColor,    &KorvaneComponent::toneColorSlider,    &KorvaneComponent::knobLookAndFeel,    design::knobs::toneColor },
+    { ParameterIds::toneSlope,    &KorvaneComponent::toneSlopeSlider,    &KorvaneComponent::knobLookAndFeel,    design::knobs::toneSlope },
+    { ParameterIds::modLfo,       &KorvaneComponent::modLfoSlider,       &KorvaneComponent::knobLookAndFeel,    design::knobs::modLfo },
+    { ParameterIds::modRnd,       &KorvaneComponent::modRndSlider,       &KorvaneComponent::knobLookAndFeel,    design::knobs::modRnd },
+    { ParameterIds::mainMix,      &KorvaneComponent::mainMixSlider,      &KorvaneComponent::bigKnobLookAndFeel, design::knobs::mainMix },
+    { ParameterIds::mainLag,      &KorvaneComponent::mainLagSlider,      &KorvaneComponent::bigKnobLookAndFeel, design::knobs::mainLag },
+} };
 
 std::array<KorvaneComponent::Panel, 2> KorvaneComponent::panels()
 {
@@ -252,23 +247,17 @@ std::vector<juce::Component*> KorvaneComponent::readingOrder()
 {
     std::vector<juce::Component*> order;
 
-    // The knobs' member order is already the sections' order: LFO, RND, ENV, TONE, MOD
-    // and MAIN, each from top to bottom, with the two knobs of a speed pair side by side
-    // (only one of them is ever shown).
-    for (auto& knob : knobs())
-        order.push_back (&knob.slider);
+    for (const auto& knob : knobs)
+        order.push_back (&(this->*(knob.slider)));
 
-    auto& popUp = hiddenPanel;
+    order.push_back (&hiddenPanelButton);
+
+    for (auto* control : hiddenPanel.controlsInReadingOrder())
+        order.push_back (control);
+
     auto& info = infoPanel;
 
-    for (juce::Component* c : { (juce::Component*) &hiddenPanelButton,
-                                (juce::Component*) &popUp.closeButton,
-                                (juce::Component*) &popUp.inputLevelSlider, (juce::Component*) &popUp.outputLevelSlider,
-                                (juce::Component*) &popUp.toneFreqSlider, (juce::Component*) &popUp.toneQSlider,
-                                (juce::Component*) &popUp.lfoSyncButton, (juce::Component*) &popUp.rndSyncButton,
-                                (juce::Component*) &popUp.rndBounceButton, (juce::Component*) &popUp.tonePreButton,
-                                (juce::Component*) &popUp.toneDryButton,
-                                (juce::Component*) &logoButton,
+    for (juce::Component* c : { (juce::Component*) &logoButton,
                                 // The sheet's texts are read from its top left; the three
                                 // left labels stay empty and are not read at all.
                                 (juce::Component*) &info.productLabel, (juce::Component*) &info.webLabel,
@@ -366,17 +355,6 @@ void KorvaneComponent::mouseDown (const juce::MouseEvent&)
     grabKeyboardFocus();
 }
 
-void KorvaneComponent::setupKnob (juce::Slider& slider, juce::LookAndFeel& look)
-{
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 50, 20);
-    slider.setRange (0.0, 1.0, 0.01f);
-    slider.setValue (0.0, juce::sendNotificationAsync);
-    slider.setLookAndFeel (&look);
-    slider.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    addAndMakeVisible (slider);
-}
-
 void KorvaneComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
@@ -386,8 +364,8 @@ void KorvaneComponent::paint (juce::Graphics& g)
 
 void KorvaneComponent::resized()
 {
-    for (auto& knob : knobs())
-        knob.slider.setBounds (design::bounds (knob.place));
+    for (const auto& knob : knobs)
+        (this->*(knob.slider)).setBounds (design::bounds (knob.place));
 
     const std::pair<juce::Component*, design::Box> layout[] {
         { &lfoLed,            design::mainPanel::lfoLed },

@@ -90,13 +90,26 @@ public:
                  envSpeedSlider, envSensSlider, toneColorSlider, toneSlopeSlider,
                  modLfoSlider, modRndSlider, mainMixSlider, mainLagSlider;
 
+    /** One knob of the panel: the parameter it turns, the slider that shows it, the
+        picture it is drawn with and its place. The set-up, the binding, the layout, the
+        reading order and the tests all walk this one table. */
+    struct Knob
+    {
+        const char* parameterId;
+        juce::Slider KorvaneComponent::* slider;
+        vobrak::gui::DrawableKnobLookAndFeel KorvaneComponent::* picture;
+        design::Box place;
+    };
+
+    /** The sixteen knobs in reading order: the sections as drawn, LFO, RND, ENV, TONE, MOD
+        and MAIN, each from top to bottom, with the two knobs of a speed pair side by side
+        (only one of them is ever shown). */
+    static const std::array<Knob, 16> knobs;
+
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    std::unique_ptr<SliderAttachment> lfoSpeedAttachment, lfoSyncSpeedAttachment, lfoShapeAttachment, lfoPhaseAttachment,
-                                      rndSpeedAttachment, rndSyncSpeedAttachment, rndShapeAttachment, rndEnvToAttachment,
-                                      envSpeedAttachment, envSensAttachment, toneColorAttachment, toneSlopeAttachment,
-                                      modLfoAttachment, modRndAttachment, mainMixAttachment, mainLagAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, std::tuple_size_v<decltype (knobs)>> knobAttachments;
 
     vobrak::gui::PanelBackground background { vobrak::gui::assets::mainBackgroundSvg };
 
@@ -113,20 +126,6 @@ public:
     vobrak::gui::InfoPanel infoPanel;
 
 private:
-    struct Knob
-    {
-        juce::Slider& slider;
-        std::unique_ptr<SliderAttachment>& attachment;
-        const char* parameterId;
-        design::Box place;
-        bool big;
-    };
-
-    /** The sixteen knobs in member order, each with its parameter and place. */
-    std::array<Knob, 16> knobs();
-
-    void setupKnob (juce::Slider&, juce::LookAndFeel&);
-
     struct Panel
     {
         juce::Component& sheet;

@@ -1,21 +1,36 @@
 #include "HiddenPanel.h"
 
 #include "Assets.h"
+#include "ControlSetup.h"
 #include "ParameterBinding.h"
 #include "ParameterIds.h"
 
-#include <utility>
+namespace popup = design::popup;
+
+const std::array<HiddenPanel::SliderControl, 4> HiddenPanel::sliderControls { {
+    { ParameterIds::inputLevel,  &HiddenPanel::inputLevelSlider,  SliderKind::fader, popup::inputLevel },
+    { ParameterIds::outputLevel, &HiddenPanel::outputLevelSlider, SliderKind::fader, popup::outputLevel },
+    { ParameterIds::toneFreq,    &HiddenPanel::toneFreqSlider,    SliderKind::knob,  popup::toneFreq },
+    { ParameterIds::toneQ,       &HiddenPanel::toneQSlider,       SliderKind::knob,  popup::toneQ },
+} };
+
+const std::array<HiddenPanel::Switch, 5> HiddenPanel::switches { {
+    { ParameterIds::lfoSync,   &HiddenPanel::lfoSyncButton,   popup::lfoSync },
+    { ParameterIds::rndSync,   &HiddenPanel::rndSyncButton,   popup::rndSync },
+    { ParameterIds::rndBounce, &HiddenPanel::rndBounceButton, popup::rndBounce },
+    { ParameterIds::tonePre,   &HiddenPanel::tonePreButton,   popup::tonePre },
+    { ParameterIds::toneDry,   &HiddenPanel::toneDryButton,   popup::toneDry },
+} };
 
 HiddenPanel::HiddenPanel (juce::AudioProcessorValueTreeState& tree,
                           juce::Slider& lfoSpeed, juce::Slider& lfoSyncSpeed,
                           juce::Slider& rndSpeed, juce::Slider& rndSyncSpeed)
-    : parameterTree (tree),
-      lfoSpeedSlider (lfoSpeed),
+    : lfoSpeedSlider (lfoSpeed),
       lfoSyncSpeedSlider (lfoSyncSpeed),
       rndSpeedSlider (rndSpeed),
       rndSyncSpeedSlider (rndSyncSpeed)
 {
-    attachControls();
+    using namespace vobrak::gui;
 
     closeButtonLookAndFeel.colour = accentColour;
     closeButton.onClick = [this] { setVisible (false); };
@@ -27,26 +42,30 @@ HiddenPanel::HiddenPanel (juce::AudioProcessorValueTreeState& tree,
     sliderLookAndFeel.setColour (juce::Slider::thumbColourId, accentColour);
     sliderLookAndFeel.lineThickness = 2;
 
-    setupSlider (inputLevelSlider, juce::Slider::LinearVertical, sliderLookAndFeel, 1.0f);
-    setupSlider (outputLevelSlider, juce::Slider::LinearVertical, sliderLookAndFeel, 1.0f);
+    smallKnobLookAndFeel.knobDrawable = assets::createDrawable (assets::smallKnobSvg);
 
-    smallKnobLookAndFeel.knobDrawable = vobrak::gui::assets::createDrawable (vobrak::gui::assets::smallKnobSvg);
+    for (size_t i = 0; i < sliderControls.size(); ++i)
+    {
+        const auto& control = sliderControls[i];
+        auto& slider = this->*(control.slider);
+        const auto isFader = control.kind == SliderKind::fader;
 
-    setupSlider (toneFreqSlider, juce::Slider::RotaryHorizontalVerticalDrag, smallKnobLookAndFeel, 0.0f);
-    setupSlider (toneQSlider, juce::Slider::RotaryHorizontalVerticalDrag, smallKnobLookAndFeel, 0.0f);
-
-    // setupSlider gave each slider a provisional range and value; binding again gives
-    // them back the parameter's own.
-    attachControls();
+        addSlider (*this, slider,
+                   isFader ? juce::Slider::LinearVertical : juce::Slider::RotaryHorizontalVerticalDrag,
+                   isFader ? static_cast<juce::LookAndFeel&> (sliderLookAndFeel) : smallKnobLookAndFeel);
+        sliderAttachments[i] = bindToParameter<SliderAttachment> (tree, control.parameterId, slider);
+    }
 
     toggleLookAndFeel.colour = accentColour;
     toggleLookAndFeel.lineThickness = 2.5f;
 
-    for (auto* button : { &lfoSyncButton, &rndSyncButton, &rndBounceButton, &tonePreButton, &toneDryButton })
+    for (size_t i = 0; i < switches.size(); ++i)
     {
-        button->setLookAndFeel (&toggleLookAndFeel);
-        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (*button);
+        auto& button = this->*(switches[i].button);
+        button.setLookAndFeel (&toggleLookAndFeel);
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (button);
+        switchAttachments[i] = bindToParameter<ButtonAttachment> (tree, switches[i].parameterId, button);
     }
 
     // The button attachment sets a switch with a synchronous notification, so a change
@@ -57,33 +76,17 @@ HiddenPanel::HiddenPanel (juce::AudioProcessorValueTreeState& tree,
 
 HiddenPanel::~HiddenPanel() = default;
 
-void HiddenPanel::attachControls()
+std::vector<juce::Component*> HiddenPanel::controlsInReadingOrder()
 {
-    using vobrak::gui::bindToParameter;
-    auto& tree = parameterTree;
+    std::vector<juce::Component*> order { &closeButton };
 
-    inputLevelAttachment  = bindToParameter<SliderAttachment> (tree, ParameterIds::inputLevel, inputLevelSlider);
-    outputLevelAttachment = bindToParameter<SliderAttachment> (tree, ParameterIds::outputLevel, outputLevelSlider);
-    toneFreqAttachment    = bindToParameter<SliderAttachment> (tree, ParameterIds::toneFreq, toneFreqSlider);
-    toneQAttachment       = bindToParameter<SliderAttachment> (tree, ParameterIds::toneQ, toneQSlider);
+    for (const auto& control : sliderControls)
+        order.push_back (&(this->*(control.slider)));
 
-    lfoSyncAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::lfoSync, lfoSyncButton);
-    rndSyncAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::rndSync, rndSyncButton);
-    rndBounceAttachment = bindToParameter<ButtonAttachment> (tree, ParameterIds::rndBounce, rndBounceButton);
-    tonePreAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::tonePre, tonePreButton);
-    toneDryAttachment   = bindToParameter<ButtonAttachment> (tree, ParameterIds::toneDry, toneDryButton);
-}
+    for (const auto& control : switches)
+        order.push_back (&(this->*(control.button)));
 
-void HiddenPanel::setupSlider (juce::Slider& slider, juce::Slider::SliderStyle style,
-                               juce::LookAndFeel& look, float initialValue)
-{
-    slider.setSliderStyle (style);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 50, 20);
-    slider.setRange (0.0, 1.0, 0.01f);
-    slider.setValue (initialValue, juce::sendNotificationAsync);
-    slider.setLookAndFeel (&look);
-    slider.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    addAndMakeVisible (slider);
+    return order;
 }
 
 void HiddenPanel::showSpeedKnob (bool syncOn, juce::Slider& freeSpeed, juce::Slider& syncSpeed)
@@ -111,22 +114,12 @@ void HiddenPanel::resized()
 {
     // Only the close button follows the panel's width; the rest matches the fixed
     // captions of the background picture.
-    namespace popup = design::popup;
     closeButton.setBounds (getWidth() / 2 - popup::closeButtonLeftOfCentre, popup::closeButtonTop,
                            popup::closeButtonWidth, popup::closeButtonHeight);
 
-    const std::pair<juce::Component*, design::Box> layout[] {
-        { &inputLevelSlider,  popup::inputLevel },
-        { &outputLevelSlider, popup::outputLevel },
-        { &toneFreqSlider,    popup::toneFreq },
-        { &toneQSlider,       popup::toneQ },
-        { &lfoSyncButton,     popup::lfoSync },
-        { &rndSyncButton,     popup::rndSync },
-        { &rndBounceButton,   popup::rndBounce },
-        { &tonePreButton,     popup::tonePre },
-        { &toneDryButton,     popup::toneDry },
-    };
+    for (const auto& control : sliderControls)
+        (this->*(control.slider)).setBounds (design::bounds (control.place));
 
-    for (const auto& [component, box] : layout)
-        component->setBounds (design::bounds (box));
+    for (const auto& control : switches)
+        (this->*(control.button)).setBounds (design::bounds (control.place));
 }

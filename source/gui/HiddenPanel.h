@@ -9,7 +9,9 @@
 #include "ToggleButtonLookAndFeel.h"
 #include "VButtonLookAndFeel.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 
 /** The pop-up panel of secondary controls: the input and output level faders, the
     tone filter's frequency and resonance knobs and the five on/off switches.
@@ -22,9 +24,6 @@
 class HiddenPanel : public juce::Component
 {
 public:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     /** The four knobs belong to the main panel and must outlive this panel. */
     HiddenPanel (juce::AudioProcessorValueTreeState& parameterTree,
                  juce::Slider& lfoSpeedSlider, juce::Slider& lfoSyncSpeedSlider,
@@ -58,21 +57,43 @@ public:
     // button when it goes, so the button must still be there.
     juce::ToggleButton lfoSyncButton, rndSyncButton, rndBounceButton, tonePreButton, toneDryButton;
 
-private:
-    std::unique_ptr<SliderAttachment> inputLevelAttachment, outputLevelAttachment,
-                                      toneFreqAttachment, toneQAttachment;
-    std::unique_ptr<ButtonAttachment> lfoSyncAttachment, rndSyncAttachment, rndBounceAttachment,
-                                      tonePreAttachment, toneDryAttachment;
+    /** A level fader, or one of the tone filter's small knobs. */
+    enum class SliderKind { fader, knob };
 
-    juce::AudioProcessorValueTreeState& parameterTree;
+    struct SliderControl
+    {
+        const char* parameterId;
+        juce::Slider HiddenPanel::* slider;
+        SliderKind kind;
+        design::Box place;
+    };
+
+    struct Switch
+    {
+        const char* parameterId;
+        juce::ToggleButton HiddenPanel::* button;
+        design::Box place;
+    };
+
+    /** The panel's controls in reading order, each with its parameter and its place: the
+        set-up, the binding, the layout and the keyboard's walk all follow these two. */
+    static const std::array<SliderControl, 4> sliderControls;
+    static const std::array<Switch, 5> switches;
+
+    /** The close button, then the controls of the tables above. */
+    std::vector<juce::Component*> controlsInReadingOrder();
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    std::array<std::unique_ptr<SliderAttachment>, std::tuple_size_v<decltype (sliderControls)>> sliderAttachments;
+    std::array<std::unique_ptr<ButtonAttachment>, std::tuple_size_v<decltype (switches)>> switchAttachments;
 
     juce::Slider& lfoSpeedSlider;
     juce::Slider& lfoSyncSpeedSlider;
     juce::Slider& rndSpeedSlider;
     juce::Slider& rndSyncSpeedSlider;
-
-    void attachControls();
-    void setupSlider (juce::Slider&, juce::Slider::SliderStyle, juce::LookAndFeel&, float initialValue);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HiddenPanel)
 };

@@ -14,26 +14,9 @@ namespace
 {
     namespace id = ParameterIds;
 
-    struct Binding { const char* parameterId; juce::Slider KorvaneComponent::* slider; };
-
-    const Binding knobBindings[] = {
-        { id::lfoSpeed,     &KorvaneComponent::lfoSpeedSlider },
-        { id::lfoSyncSpeed, &KorvaneComponent::lfoSyncSpeedSlider },
-        { id::lfoShape,     &KorvaneComponent::lfoShapeSlider },
-        { id::lfoPhase,     &KorvaneComponent::lfoPhaseSlider },
-        { id::rndSpeed,     &KorvaneComponent::rndSpeedSlider },
-        { id::rndSyncSpeed, &KorvaneComponent::rndSyncSpeedSlider },
-        { id::rndShape,     &KorvaneComponent::rndShapeSlider },
-        { id::rndEnvTo,     &KorvaneComponent::rndEnvToSlider },
-        { id::envSpeed,     &KorvaneComponent::envSpeedSlider },
-        { id::envSens,      &KorvaneComponent::envSensSlider },
-        { id::toneColor,    &KorvaneComponent::toneColorSlider },
-        { id::toneSlope,    &KorvaneComponent::toneSlopeSlider },
-        { id::modLfo,       &KorvaneComponent::modLfoSlider },
-        { id::modRnd,       &KorvaneComponent::modRndSlider },
-        { id::mainMix,      &KorvaneComponent::mainMixSlider },
-        { id::mainLag,      &KorvaneComponent::mainLagSlider },
-    };
+    // Which member shows which parameter is also checked knob by knob, by the name a
+    // screen reader says (AccessibilityTest); here the panel's own table is walked.
+    const auto& knobBindings = KorvaneComponent::knobs;
 
     juce::Point<int> centreOf (const juce::Component& c)
     {
