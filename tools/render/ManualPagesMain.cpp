@@ -8,6 +8,7 @@
 // to the commit's time), else by today. --with-clap lists the CLAP among the plug-ins.
 
 #include "RenderHelp.h"
+#include "RenderOptions.h"
 
 #include "FactoryPresets.h"
 
@@ -72,7 +73,7 @@ namespace
         text << ".SH DESCRIPTION\n" << bold ("korvane-render") << " " << roff (summary()) << ".\n.PP\n" << roff (about()) << "\n";
 
         text << ".SH OPTIONS\n";
-        for (const auto& option : options())
+        for (const auto& option : renderOptions())
         {
             text << ".TP\n" << bold (option.name);
             if (option.alias != nullptr)

@@ -16,24 +16,6 @@
 
 namespace renderHelp
 {
-    const std::vector<Option>& options()
-    {
-        static const std::vector<Option> table {
-            { "--preset", nullptr, "NAME", "start from a factory preset (listed below)" },
-            { "--set", nullptr, "ID=VALUE", "set a parameter as a host shows its value; repeatable, after a preset" },
-            { "--state", nullptr, "FILE", "start from a state saved by --save-state instead of a preset" },
-            { "--save-state", nullptr, "FILE", "save the whole setting (the plug-in's session state) for --state" },
-            { "--bpm", nullptr, "TEMPO", "the tempo that synchronised modulators follow (default 120)" },
-            { "--block", nullptr, "SAMPLES", "samples per call of the effect, 1 to 65536 (default 512)" },
-            { "--bits", nullptr, "16|24|32", "the output's bit depth (default: the input's)" },
-            { "--plot", nullptr, "FILE.png", "draw the input, the output and the lag's delay time over the file" },
-            { "--demo", nullptr, "FILE.wav", "write a short generated drum-and-bass pattern to try the effect on" },
-            { "--help", "-h", nullptr, "print the options, parameters and factory presets, and stop" },
-            { "--version", nullptr, nullptr, "print the version and the source revision, and stop" },
-        };
-        return table;
-    }
-
     std::vector<Parameter> parameters()
     {
         KorvaneAudioProcessor processor;
@@ -99,7 +81,7 @@ juce::String renderHelpText()
     text << "\n" << about() << "\n\n";
 
     text << "Options:\n";
-    for (const auto& option : options())
+    for (const auto& option : renderOptions())
     {
         juce::String written (option.name);
         if (option.alias != nullptr)

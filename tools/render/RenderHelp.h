@@ -5,21 +5,10 @@
 #include <vector>
 
 /** What korvane-render says about itself, written once: --help prints it as text, and
-    korvane-manual-pages writes the same words into the manual pages. */
+    korvane-manual-pages writes the same words into the manual pages. The options are
+    the parser's own table (RenderOptions.h). */
 namespace renderHelp
 {
-    /** One command-line option: its name (and short alias), its argument, what it does. */
-    struct Option
-    {
-        const char* name;
-        const char* alias;
-        const char* argument;
-        const char* description;
-    };
-
-    /** Every option korvane-render takes, in the order --help lists them. */
-    const std::vector<Option>& options();
-
     /** One parameter as the help lists it, from the parameter table and the processor. */
     struct Parameter
     {

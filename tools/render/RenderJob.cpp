@@ -66,15 +66,6 @@ namespace
         int lastPercent = -1;
     };
 
-    /** The number as an int, if it is a whole number that an int holds. */
-    std::optional<int> wholeNumber (std::optional<double> number)
-    {
-        constexpr double limit = 1 << 30;
-        if (! number || ! std::isfinite (*number) || std::abs (*number) > limit || std::floor (*number) < *number)
-            return std::nullopt;
-        return (int) *number;
-    }
-
     int chooseBitDepth (juce::AudioFormat& format, int wanted)
     {
         const auto depths = format.getPossibleBitDepths();
@@ -86,121 +77,6 @@ namespace
                 best = depth;
         return best;
     }
-}
-
-ParsedOptions parseRenderArguments (const juce::StringArray& arguments)
-{
-    RenderOptions options;
-    juce::StringArray positional;
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-        const auto next = [&] (juce::String& value) {
-            if (i + 1 >= arguments.size())
-                return false;
-            value = arguments[++i];
-            return true;
-        };
-
-        juce::String value;
-        if (argument == "--help" || argument == "-h")
-        {
-            options.help = true;
-        }
-        else if (argument == "--version")
-        {
-            options.version = true;
-        }
-        else if (argument == "--set")
-        {
-            if (! next (value) || ! value.containsChar ('='))
-                return { std::nullopt, "--set needs ID=value" };
-            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            options.settings.set (id, value.fromFirstOccurrenceOf ("=", false, false));
-            options.settingOrder.addIfNotAlreadyThere (id);
-        }
-        else if (argument == "--preset")
-        {
-            if (! next (value))
-                return { std::nullopt, "--preset needs a name (korvane-render --help lists them)" };
-            options.preset = value;
-        }
-        else if (argument == "--state" || argument == "--save-state" || argument == "--plot" || argument == "--demo")
-        {
-            if (! next (value))
-                return { std::nullopt, argument + " needs a file" };
-            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-            (argument == "--state" ? options.stateIn
-                                   : argument == "--save-state" ? options.stateOut
-                                                                : argument == "--plot" ? options.plot : options.demo) = file;
-        }
-        else if (argument == "--bpm" || argument == "--block" || argument == "--bits")
-        {
-            if (! next (value))
-                return { std::nullopt, argument + " needs a number" };
-            const auto number = parameterText::readNumber (value);
-            if (argument == "--bpm")
-            {
-                if (! number || *number <= 0.0 || *number > 999.0)
-                    return { std::nullopt, "--bpm must be a tempo between 0 and 999" };
-                options.bpm = *number;
-            }
-            else if (argument == "--block")
-            {
-                const auto whole = wholeNumber (number);
-                if (! whole || *whole < 1 || *whole > 65536)
-                    return { std::nullopt, "--block must be a whole number from 1 to 65536" };
-                options.blockSize = *whole;
-            }
-            else
-            {
-                const auto whole = wholeNumber (number);
-                if (! whole || (*whole != 16 && *whole != 24 && *whole != 32))
-                    return { std::nullopt, "--bits must be 16, 24 or 32" };
-                options.bitDepth = *whole;
-            }
-        }
-        else if (argument.startsWith ("-") && argument.length() > 1)
-        {
-            return { std::nullopt, "unknown option " + argument };
-        }
-        else
-        {
-            positional.add (argument);
-        }
-    }
-
-    if (options.help || options.version)
-        return { options, {} };
-    if (options.preset.isNotEmpty() && options.stateIn != juce::File())
-        return { std::nullopt, "--preset and --state each give a whole setting: use one of them" };
-
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    if (positional.size() == 2)
-    {
-        options.input = cwd.getChildFile (positional[0]);
-        options.output = cwd.getChildFile (positional[1]);
-    }
-    else if (! (positional.isEmpty() && options.demo != juce::File()))
-    {
-        return { std::nullopt, "give an input and an output file" };
-    }
-    return { options, {} };
-}
-
-ParsedOptions parseRenderArguments (const std::vector<std::string>& arguments)
-{
-    // JUCE's strings take their bytes to be UTF-8 and can read past the end of
-    // anything else, such as a file name written in another encoding.
-    juce::StringArray text;
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        if (! juce::CharPointer_UTF8::isValidString (arguments[i].data(), (int) arguments[i].size()))
-            return { std::nullopt, "argument " + juce::String ((int) i + 1) + " is not UTF-8 text" };
-        text.add (juce::String::fromUTF8 (arguments[i].data(), (int) arguments[i].size()));
-    }
-    return parseRenderArguments (text);
 }
 
 juce::String applyPresetAndSettings (const RenderOptions& options, KorvaneAudioProcessor& processor)

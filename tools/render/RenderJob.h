@@ -1,40 +1,11 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "RenderOptions.h"
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 /** The lag delays by up to 49 ms; this much silence after the input lets its last echo out. */
 inline constexpr double renderTailSeconds = 0.05;
-
-/** What one run of korvane-render is asked to do, read from its command line. */
-struct RenderOptions
-{
-    juce::File input, output;
-    juce::StringPairArray settings;   // parameter ID → value as the host shows it
-    juce::StringArray settingOrder;   // the IDs in the order given
-    juce::String preset;              // a factory preset's name, applied before the settings
-    juce::File stateIn, stateOut, plot, demo;
-    double bpm = 120.0;
-    int blockSize = 512;
-    int bitDepth = 0;                 // 0: follow the input
-    bool help = false;
-    bool version = false;
-};
-
-/** Either options or the reason they could not be read. */
-struct ParsedOptions
-{
-    std::optional<RenderOptions> options;
-    juce::String error;
-};
-
-ParsedOptions parseRenderArguments (const juce::StringArray& arguments);
-
-/** The same for the arguments as the system passes them, which must be UTF-8 text. */
-ParsedOptions parseRenderArguments (const std::vector<std::string>& arguments);
 
 class KorvaneAudioProcessor;
 
