@@ -229,32 +229,39 @@ TEST_F (Render, AFailedWriteKeepsTheEarlierOutputAndLeavesNoPartFile)
 {
     const auto in = file ("in.wav"), out = file ("out.wav");
     writeAudio (in, testSignal (2, 48000, 48000.0), 48000.0, 16);
-    ASSERT_TRUE (out.replaceWithText ("an earlier render"));
 
-    Result result;
+    // A render, and the demo input, which is written the same way.
+    for (const auto& arguments : { juce::StringArray { in.getFullPathName(), out.getFullPathName() },
+                                   juce::StringArray { "--demo", out.getFullPathName() } })
     {
-        // Limits and ignored signals pass on to the renderer: past the limit its writes
-        // fail as on a full disk, instead of the signal ending it.
-        rlimit previous {};
-        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-        rlimit limited = previous;
-        limited.rlim_cur = 64 * 1024;
-        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        result = render ({ in.getFullPathName(), out.getFullPathName() });
-        std::signal (SIGXFSZ, previousHandler);
-        setrlimit (RLIMIT_FSIZE, &previous);
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        ASSERT_TRUE (out.replaceWithText ("an earlier render"));
+
+        Result result;
+        {
+            // Limits and ignored signals pass on to the renderer: past the limit its writes
+            // fail as on a full disk, instead of the signal ending it.
+            rlimit previous {};
+            ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+            rlimit limited = previous;
+            limited.rlim_cur = 64 * 1024;
+            ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+            const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            result = render (arguments);
+            std::signal (SIGXFSZ, previousHandler);
+            setrlimit (RLIMIT_FSIZE, &previous);
+        }
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
+        EXPECT_EQ (out.loadFileAsString(), "an earlier render");
+
+        juce::StringArray left;
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            left.add (entry.getFileName());
+        left.sort (false);
+        EXPECT_EQ (left.joinIntoString (" "), "in.wav out.wav");
     }
-
-    EXPECT_NE (result.exitCode, 0);
-    EXPECT_TRUE (result.output.contains ("cannot write")) << result.output;
-    EXPECT_EQ (out.loadFileAsString(), "an earlier render");
-
-    juce::StringArray left;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        left.add (entry.getFileName());
-    left.sort (false);
-    EXPECT_EQ (left.joinIntoString (" "), "in.wav out.wav");
 }
 
 TEST_F (Render, SavedStateReproducesARun)

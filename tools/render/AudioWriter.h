@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
 
 /** Opens a writer of the given format on a stream. On success the writer owns the
@@ -28,3 +29,15 @@ inline std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (juce::AudioFo
     return writer;
    #endif
 }
+
+/** Writes a file through a temporary one beside it, which replaces the file only once
+    it is complete: a failed write leaves whatever was there before. `write` fills the
+    temporary file and returns an error message, or nothing; `what` names the file in
+    the message when the replacement itself fails. */
+juce::String writeFileSafely (const juce::File& file, const juce::String& what,
+                              const std::function<juce::String (const juce::File&)>& write);
+
+/** Writes audio to a file of the given format, safely as above. Returns an empty string
+    or why the file could not be written. */
+juce::String writeAudioFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                             double sampleRate, int bitDepth);

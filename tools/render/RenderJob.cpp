@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,20 +128,6 @@ namespace
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     }
 
-    /** Writes a file through a temporary one beside it, which replaces the file only once
-        it is complete: a failed write leaves whatever was there before. */
-    juce::String writeFileSafely (const juce::File& file, const juce::String& what,
-                                  const std::function<juce::String (const juce::File&)>& write)
-    {
-        juce::TemporaryFile temporary (file);
-        const auto error = write (temporary.getFile());
-        if (error.isNotEmpty())
-            return error;
-        if (! temporary.overwriteTargetFileWithTemporary())
-            return "cannot write " + what + " " + file.getFullPathName();
-        return {};
-    }
-
     /** The input's reader, once it is known to be audio that can be processed. */
     Step<std::unique_ptr<juce::AudioFormatReader>> openInput (juce::AudioFormatManager& formats, const juce::File& file)
     {
@@ -258,24 +243,6 @@ namespace
         return rendered;
     }
 
-    juce::String writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
-                             double rate, int bitDepth)
-    {
-        return writeFileSafely (file, "the audio file", [&] (const juce::File& temporary) -> juce::String
-        {
-            auto stream = temporary.createOutputStream();
-            if (stream == nullptr)
-                return "cannot write " + file.getFullPathName();
-            auto writer = createAudioWriter (format, std::move (stream), rate, audio.getNumChannels(), bitDepth);
-            if (writer == nullptr)
-                return "cannot write " + juce::String (bitDepth) + "-bit " + format.getFormatName() + " at "
-                     + juce::String (rate) + " Hz";
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                return "cannot write " + file.getFullPathName();
-            return {};
-        });
-    }
-
     juce::String writeState (KorvaneAudioProcessor& processor, const juce::File& file)
     {
         return writeFileSafely (file, "the state file", [&] (const juce::File& temporary) -> juce::String
@@ -287,16 +254,6 @@ namespace
         });
     }
 
-    juce::String writePlot (const juce::AudioBuffer<float>& input, const Rendered& rendered, double rate, const juce::File& file)
-    {
-        return writeFileSafely (file, "the plot", [&] (const juce::File& temporary) -> juce::String
-        {
-            const auto image = drawRenderPlot (input, rendered.audio, rendered.delayTimesMs, rate);
-            juce::FileOutputStream stream (temporary);
-            return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)
-                       ? juce::String() : "cannot write the plot " + file.getFullPathName();
-        });
-    }
 }
 
 juce::String runRender (const RenderOptions& options)
@@ -325,50 +282,13 @@ juce::String runRender (const RenderOptions& options)
 
     const int bitDepth = chooseBitDepth (*outputFormat.value,
                                          options.bitDepth != 0 ? options.bitDepth : (int) reader.value->bitsPerSample);
-    if (auto error = writeAudio (*outputFormat.value, options.output, rendered.audio, rate, bitDepth); error.isNotEmpty())
+    if (auto error = writeAudioFile (*outputFormat.value, options.output, rendered.audio, rate, bitDepth); error.isNotEmpty())
         return error;
     if (options.stateOut != juce::File())
         if (auto error = writeState (*processor.value, options.stateOut); error.isNotEmpty())
             return error;
     if (options.plot != juce::File())
-        if (auto error = writePlot (input, rendered, rate, options.plot); error.isNotEmpty())
+        if (auto error = writeRenderPlot (input, rendered.audio, rendered.delayTimesMs, rate, options.plot); error.isNotEmpty())
             return error;
     return {};
-}
-
-juce::String writeDemoInput (const juce::File& file)
-{
-    // Four bars at 120 bpm: a kick on every beat, a hat between, and a plucked bass line.
-    constexpr double rate = 48000.0;
-    constexpr double beat = 0.5;
-    const int length = (int) (rate * beat * 16.0);
-    juce::AudioBuffer<float> demo (2, length);
-    demo.clear();
-    juce::Random noise (7);
-    const double bassNotes[] { 55.0, 55.0, 65.41, 49.0 };
-
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const double inBeat = std::fmod (t, beat);
-        const double inHalf = std::fmod (t + beat / 2.0, beat);
-        const int bar = (int) (t / (beat * 4.0)) % 4;
-
-        const double kick = std::exp (-inBeat * 18.0) * std::sin (2.0 * M_PI * (45.0 * inBeat + 5.0 * (1.0 - std::exp (-inBeat * 30.0))));
-        const double hat = std::exp (-inHalf * 60.0) * (noise.nextFloat() * 2.0 - 1.0) * 0.25;
-        const double bass = std::exp (-inBeat * 3.0) * std::sin (2.0 * M_PI * bassNotes[bar] * t) * 0.35;
-
-        demo.setSample (0, i, (float) (0.7 * kick + hat + bass));
-        demo.setSample (1, i, (float) (0.7 * kick + 0.8 * hat + bass));
-    }
-
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return "cannot write " + file.getFullPathName();
-    juce::WavAudioFormat wav;
-    auto writer = createAudioWriter (wav, std::move (stream), rate, 2, 24);
-    if (writer == nullptr)
-        return "cannot write " + file.getFullPathName();
-    return writer->writeFromAudioSampleBuffer (demo, 0, length) ? juce::String() : "cannot write " + file.getFullPathName();
 }

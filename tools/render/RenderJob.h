@@ -17,7 +17,3 @@ juce::String applyPresetAndSettings (const RenderOptions& options, KorvaneAudioP
     is written before every request has been checked, never over the input file, and
     each file only as a whole: a failed write keeps what was there before. */
 juce::String runRender (const RenderOptions& options);
-
-/** Writes a short generated drum-and-bass-line pattern, so the effect can be heard
-    without any downloaded sample. */
-juce::String writeDemoInput (const juce::File& file);

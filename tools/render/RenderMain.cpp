@@ -1,3 +1,4 @@
+#include "RenderDemo.h"
 #include "RenderHelp.h"
 #include "RenderJob.h"
 

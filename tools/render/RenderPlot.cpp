@@ -1,5 +1,7 @@
 #include "RenderPlot.h"
 
+#include "AudioWriter.h"
+
 namespace
 {
     const juce::Colour background (0xff16181d), grid (0xff2c3039), text (0xffd8dbe2);
@@ -82,4 +84,16 @@ juce::Image drawRenderPlot (const juce::AudioBuffer<float>& input, const juce::A
     g.setColour (delayColour);
     g.strokePath (delayPath, juce::PathStrokeType (1.5f));
     return image;
+}
+
+juce::String writeRenderPlot (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                              const std::vector<float>& delayTimesMs, double sampleRate, const juce::File& file)
+{
+    return writeFileSafely (file, "the plot", [&] (const juce::File& temporary) -> juce::String
+    {
+        const auto image = drawRenderPlot (input, output, delayTimesMs, sampleRate);
+        juce::FileOutputStream stream (temporary);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream)
+                   ? juce::String() : "cannot write the plot " + file.getFullPathName();
+    });
 }
