@@ -76,6 +76,19 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     : processor (p),
       hiddenPanel (p.parameters, lfoSpeedSlider, lfoSyncSpeedSlider, rndSpeedSlider, rndSyncSpeedSlider)
 {
+    // The children are added in the order they are stacked: the lamps and buttons above
+    // the knobs, each panel above what it covers.
+    addKnobs();
+    addLamps();
+    addButtonsAndPanels();
+    connectPanelButtons();
+    setUpKeyboardFocus();
+}
+
+KorvaneComponent::~KorvaneComponent() = default;
+
+void KorvaneComponent::addKnobs()
+{
     using namespace vobrak::gui;
 
     knobLookAndFeel.knobDrawable = assets::createDrawable (assets::knobSvg);
@@ -93,7 +106,10 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     // note value is chosen.
     lfoSyncSpeedSlider.setPopupDisplayEnabled (true, false, this);
     rndSyncSpeedSlider.setPopupDisplayEnabled (true, false, this);
+}
 
+void KorvaneComponent::addLamps()
+{
     for (auto* led : { &lfoLed, &rndLed, &envLed, &mainLed })
     {
         led->rimColour = accentColour;
@@ -109,6 +125,11 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     }
 
     startTimer (33);
+}
+
+void KorvaneComponent::addButtonsAndPanels()
+{
+    using namespace vobrak::gui;
 
     vButtonLookAndFeel.colour = accentColour;
 
@@ -132,7 +153,10 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
     infoPanel.buildLabel.setText (KORVANE_SOURCE_REVISION, juce::dontSendNotification);
     infoPanel.setLookAndFeel (&infoPanelLookAndFeel);
     addChildComponent (infoPanel);
+}
 
+void KorvaneComponent::connectPanelButtons()
+{
     // Each panel opens by its button and closes by its own, here rather than in the
     // panels, so that a keyboard user's focus can follow: into the panel as it opens,
     // back to the button as it closes.
@@ -155,7 +179,10 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
             closePanel (clicked);
         };
     }
+}
 
+void KorvaneComponent::setUpKeyboardFocus()
+{
     // The panel takes the focus itself, drawing nothing, when the host's window gets it
     // and whenever the mouse presses anywhere in it: the window then has the keyboard, and
     // the first Tab reaches the first control. A click never gives a control the focus,
@@ -176,8 +203,6 @@ KorvaneComponent::KorvaneComponent (KorvaneAudioProcessor& p)
             slider->addKeyListener (&sliderKeys);
     }
 }
-
-KorvaneComponent::~KorvaneComponent() = default;
 
 // The speed knob of each modulator shares its place with the division knob that
 // replaces it while the modulator follows the host's tempo.

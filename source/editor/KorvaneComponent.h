@@ -126,6 +126,13 @@ public:
     vobrak::gui::InfoPanel infoPanel;
 
 private:
+    // The constructor's steps, in the order it takes them.
+    void addKnobs();
+    void addLamps();
+    void addButtonsAndPanels();
+    void connectPanelButtons();
+    void setUpKeyboardFocus();
+
     struct Panel
     {
         juce::Component& sheet;
