@@ -1,4 +1,5 @@
 #include "BenchmarkSignals.h"
+#include "BusyEngine.h"
 #include "KorvaneAudioProcessor.h"
 #include "ParameterAccess.h"
 #include "ParameterIds.h"
@@ -31,14 +32,8 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<KorvaneAudioProcessor>();
         namespace id = ParameterIds;
-        setParameter (*processor, id::toneSlope, 3.0f);
-        setParameter (*processor, id::toneQ, 0.7f);
-        setParameter (*processor, id::inputLevel, 0.9f);
-        setParameter (*processor, id::envSens, 0.6f);
-        setParameter (*processor, id::lfoSpeed, 0.6f);
-        setParameter (*processor, id::rndSpeed, 0.7f);
-        setParameter (*processor, id::rndBounce, 1.0f);
-        setParameter (*processor, id::mainLag, 0.8f);
+        for (const auto& setting : benchmarks::busyEngine)
+            setParameter (*processor, setting.id, setting.plainValue);
         processor->prepareToPlay (rate, blockSize);
 
         const auto left = benchmarks::noiseInput (total, 1);

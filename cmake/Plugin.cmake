@@ -93,6 +93,29 @@ function(korvane_link_shared_code target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Korvane,COMPILE_DEFINITIONS>)
 endfunction()
 
+# A console program that loads the built VST3 (KORVANE_VST3_BUNDLE) and LV2 plug-ins
+# through JUCE's own hosting, as a host would: the host-level tests and the peer
+# benchmark.
+function(korvane_add_plugin_host target product_name)
+    juce_add_console_app(${target} PRODUCT_NAME "${product_name}")
+    target_compile_definitions(${target} PRIVATE
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        KORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Korvane_VST3>/../..")
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_processors
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+    add_dependencies(${target} Korvane_VST3)
+    korvane_quiet_juce_module_sources(${target})
+endfunction()
+
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/presets ${CMAKE_BINARY_DIR}/tools/presets)
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools/render ${CMAKE_BINARY_DIR}/tools/render)
 

@@ -26,6 +26,12 @@ if [[ " $* " == *" --deb "* ]]; then
     packages+=(dpkg-dev lintian desktop-file-utils)
 fi
 
+# The peer benchmark (--peers, benchmarks/PeerChainBenchmark.cpp) times Korvane beside
+# these effects, as Debian ships them.
+if [[ " $* " == *" --peers "* ]]; then
+    packages+=(mda-lv2 guitarix-lv2 zynaddsubfx-lv2 calf-plugins)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
