@@ -46,5 +46,5 @@ target_link_libraries(Korvane_CLAP PRIVATE korvane_presets)
 get_target_property(KORVANE_CLAP_WRAPPER_SOURCES clap_juce_sources INTERFACE_SOURCES)
 set_source_files_properties(${KORVANE_CLAP_WRAPPER_SOURCES}
     TARGET_DIRECTORY Korvane_CLAP
-    PROPERTIES COMPILE_OPTIONS -w)
-target_compile_options(clap_juce_extensions PRIVATE -w)
+    PROPERTIES COMPILE_OPTIONS "${KORVANE_OUTSIDE_SOURCE_OPTIONS}")
+target_compile_options(clap_juce_extensions PRIVATE ${KORVANE_OUTSIDE_SOURCE_OPTIONS})

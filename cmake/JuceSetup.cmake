@@ -18,8 +18,18 @@ file(GLOB KORVANE_JUCE_MODULE_SOURCES
     ${JUCE_MODULES_DIR}/*/*.c
     ${JUCE_MODULES_DIR}/*/*.mm)
 
+#
+# In a sanitizer build they also compile unoptimised: instrumented and optimised,
+# each of JUCE's large module sources takes minutes (most of a cold sanitizer build),
+# unoptimised four to five times less, and every access is still checked. The code
+# under test, ours, keeps the build's optimisation.
+set(KORVANE_OUTSIDE_SOURCE_OPTIONS -w)
+if(KORVANE_SANITIZE)
+    list(APPEND KORVANE_OUTSIDE_SOURCE_OPTIONS -O0)
+endif()
+
 function(korvane_quiet_juce_module_sources target)
     set_source_files_properties(${KORVANE_JUCE_MODULE_SOURCES}
         TARGET_DIRECTORY ${target}
-        PROPERTIES COMPILE_OPTIONS -w)
+        PROPERTIES COMPILE_OPTIONS "${KORVANE_OUTSIDE_SOURCE_OPTIONS}")
 endfunction()

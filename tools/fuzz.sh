@@ -12,11 +12,12 @@ jobs="${KORVANE_JOBS:-$(nproc)}"
 seconds="${KORVANE_FUZZ_SECONDS:-60}"
 seeds="$root/tests/fuzz/corpus"
 
-# One build directory for every target, lightly optimised as the sanitizer stages are.
+# One build directory for every target, lightly optimised as the sanitizer stages are,
+# with line tables only: enough for a finding's stack to name files and lines.
 started=$SECONDS
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
     -DKORVANE_SANITIZE=fuzzer -DKORVANE_BUILD_FUZZERS=ON -DKORVANE_BUILD_TESTS=OFF > "$build.configure.log" \
     || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" --target korvane_fuzzers -j "$jobs"

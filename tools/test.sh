@@ -74,8 +74,9 @@ if [ "${KORVANE_SANITIZERS:-1}" != "0" ]; then
 
     for sanitizer in address thread; do
         echo "== Tests under the $sanitizer sanitizer"
-        # Optimised only lightly (JUCE's Release flags would add -O3): the instrumented
-        # JUCE modules are most of a cold build and compile much faster at -O1.
+        # Optimised only lightly (JUCE's Release flags would add -O3), and JUCE's module
+        # sources not at all (cmake/JuceSetup.cmake): instrumented, they are most of a
+        # cold build.
         run_suite "$build_root/test-$sanitizer" -DKORVANE_SANITIZE="$sanitizer" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
         cmake --build "$build_root/test-$sanitizer" --target korvane_all_tests -j "$jobs"

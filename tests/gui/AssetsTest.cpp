@@ -205,8 +205,9 @@ TEST (AssetsTest, KnobPicturesTurnAboutTheirCentreFromStraightUp)
             const juce::Point<float> direction (std::sin (radians), -std::cos (radians));
             const float along = pointer.x * direction.x + pointer.y * direction.y;
             const float across = pointer.x * direction.y - pointer.y * direction.x;
-            EXPECT_GT (along, image.getWidth() * 0.15f);
-            EXPECT_LT (std::abs (across), image.getWidth() * 0.02f);
+            const auto width = static_cast<float> (image.getWidth());
+            EXPECT_GT (along, width * 0.15f);
+            EXPECT_LT (std::abs (across), width * 0.02f);
         }
     }
 }

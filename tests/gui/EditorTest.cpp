@@ -1,6 +1,7 @@
 #include "Design.h"
 #include "EditorFixture.h"
 #include "PointerStage.h"
+#include "Sanitized.h"
 #include "TestOutput.h"
 
 #include <gtest/gtest.h>
@@ -411,7 +412,7 @@ TEST (EditorWindow, OpensAndClosesManyTimesOnAProcessingInstanceWithoutGrowing)
     for (int i = 0; i < 5; ++i)
         cycle (i);
 
-   #if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+   #if defined (__GLIBC__) && ! KORVANE_SANITIZED
     const auto heapInUse = []
     {
         const auto info = mallinfo2();

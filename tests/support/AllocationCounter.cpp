@@ -1,9 +1,10 @@
 #include "AllocationCounter.h"
+#include "Sanitized.h"
 
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if KORVANE_SANITIZED
  #define KORVANE_COUNT_MALLOC 0
 #elif defined(__GLIBC__) && defined(__x86_64__)
  // JUCE's own containers call malloc directly, so the C allocation functions are
@@ -76,6 +77,15 @@ void* operator new (std::size_t size, std::align_val_t a) { return allocateAlign
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
+// The sized forms too, where the compiler does not call them itself (clang without
+// -fsized-deallocation), since a library built otherwise (GCC) still does; <new>
+// declares them only where the compiler calls them.
+#if ! defined (__cpp_sized_deallocation)
+void operator delete (void*, std::size_t) noexcept;
+void operator delete[] (void*, std::size_t) noexcept;
+void operator delete (void*, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
+#endif
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
