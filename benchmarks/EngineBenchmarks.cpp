@@ -4,7 +4,7 @@
 #include "ParameterIds.h"
 
 #include "EnvelopeFollower.h"
-#include "KernelTargetList.h"
+#include "TargetPinning.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -63,7 +63,7 @@ namespace
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        state.SetLabel (kernels::name (kernels::inUse()));
+        state.SetLabel (kernels::name (kernelTarget));
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
 
@@ -110,7 +110,8 @@ namespace
         // As the processor runs every block: stages called directly would otherwise measure
         // the slow path of decaying states.
         const juce::ScopedNoDenormals noDenormals;
-        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
+        const kernels::Target kernelTarget = wideKernel ? kernels::widest() : kernels::plainest();
+        const kernels::ScopedTarget target (kernelTarget);
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
         filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
@@ -125,7 +126,7 @@ namespace
             });
             benchmark::DoNotOptimize (slice.left.data());
         }
-        state.SetLabel (kernels::name (kernels::inUse()));
+        state.SetLabel (kernels::name (kernelTarget));
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 

@@ -1,6 +1,6 @@
 // The frame's loops over whole slices (the input's check and the meters) are compiled once
 // for every kernel target (this file includes itself through Highway's foreach_target);
-// KernelTargets decides which one runs.
+// Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Engine.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
@@ -177,6 +177,8 @@ void Engine::seedRandom (std::uint32_t seed) noexcept
 
 void Engine::prepare (double sampleRate)
 {
+    kernels::chooseTargets();
+
     // Some hosts prepare at 0 Hz (or worse) before they know their rate; the
     // engine then assumes the rate it would have before any preparation.
     hostRate = std::isfinite (sampleRate) && sampleRate > 0.0 ? (float) sampleRate : minimumEngineRate;
@@ -331,7 +333,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
             // state and delay ring; it is heard as silence instead.
             if (baseFactor == 1)
             {
-                KORVANE_DISPATCH (CopyFinite) (in, out, m);
+                HWY_DYNAMIC_DISPATCH (CopyFinite) (in, out, m);
                 continue;
             }
             for (int j = 0; j < m; ++j)
@@ -426,7 +428,7 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     else
         finishWetPath<false> (n);
 
-    if (! (KORVANE_DISPATCH (AllFinite) (left, n) && KORVANE_DISPATCH (AllFinite) (right, n)
+    if (! (HWY_DYNAMIC_DISPATCH (AllFinite) (left, n) && HWY_DYNAMIC_DISPATCH (AllFinite) (right, n)
           && std::isfinite (envelopeFollower.getEnvelope())))
         recoverFromNonFiniteState (n);
 }
@@ -525,7 +527,7 @@ void Engine::updateMeters (int n) noexcept
     const float* const sources[4] = { lfoMeterCopy.data(), rndMeterCopy.data(), envMeterCopy.data(), inputSum.data() };
     float sums[2] = { 0.0f, 0.0f };
     float firstValues[2] = { 0.0f, 0.0f };
-    KORVANE_DISPATCH (SmoothMeters) (sources, n, meterCoefficient, meterStates.data(), sums, firstValues);
+    HWY_DYNAMIC_DISPATCH (SmoothMeters) (sources, n, meterCoefficient, meterStates.data(), sums, firstValues);
     const auto [firstLfo, firstRnd] = firstValues;
     const auto [envSum, mainSum] = sums;
 

@@ -1,5 +1,5 @@
 // The routing loops are compiled once for every kernel target (this file includes itself
-// through Highway's foreach_target); KernelTargets decides which one runs.
+// through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ModulationRouting.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
@@ -79,7 +79,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "KernelTargets.h"
 #include "ModulationRouting.h"
 
 namespace vobrak::engine
@@ -91,13 +90,13 @@ HWY_EXPORT (ComputeDelayTimes);
 void routeEnvelope (const float* envelope, const float* envToRate, const float* envToDepth,
                     const float* rndAmount, int n, float* rateOut, float* depthOut) noexcept
 {
-    KORVANE_DISPATCH (RouteEnvelope) (envelope, envToRate, envToDepth, rndAmount, n, rateOut, depthOut);
+    HWY_DYNAMIC_DISPATCH (RouteEnvelope) (envelope, envToRate, envToDepth, rndAmount, n, rateOut, depthOut);
 }
 
 void computeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
                         int n, float* delayLeft, float* delayRight) noexcept
 {
-    KORVANE_DISPATCH (ComputeDelayTimes) (lfoLeft, lfoRight, random, lag, n, delayLeft, delayRight);
+    HWY_DYNAMIC_DISPATCH (ComputeDelayTimes) (lfoLeft, lfoRight, random, lag, n, delayLeft, delayRight);
 }
 
 } // namespace vobrak::engine

@@ -1,5 +1,5 @@
 // The LFO's wave loop is compiled once for every kernel target (this file includes itself
-// through Highway's foreach_target); KernelTargets decides which one runs.
+// through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "StereoLfo.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
@@ -98,6 +98,8 @@ HWY_EXPORT (computeWaves);
 
 void StereoLfo::prepare (float engineRate) noexcept
 {
+    kernels::chooseTargets();
+
     constexpr float twoPi = 6.28318530717958647692f;
 
     phasor.prepare (engineRate);
@@ -128,8 +130,8 @@ void StereoLfo::process (int n, const SyncState& sync, const float* shape, const
 
     phasor.process (n);
 
-    KORVANE_DISPATCH (computeWaves) (phasor.getPhases(), widthSmoother.getValues(), shape, n, left, right,
-                                     heldDriveAndTanh.data());
+    HWY_DYNAMIC_DISPATCH (computeWaves) (phasor.getPhases(), widthSmoother.getValues(), shape, n, left, right,
+                                         heldDriveAndTanh.data());
 
     std::copy_n (left, n, meterCopy);
 

@@ -1,5 +1,5 @@
 // The tone filter's kernel is compiled once for every kernel target (this file includes
-// itself through Highway's foreach_target); KernelTargets decides which one runs.
+// itself through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ToneFilter.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
@@ -513,6 +513,8 @@ namespace
 
 void ToneFilter::prepare (float engineRate, std::uint64_t factor)
 {
+    kernels::chooseTargets();
+
     oversamplingFactor = std::clamp<std::uint64_t> (factor, 1, maxOversamplingFactor);
     const float oversampledRate = (float) oversamplingFactor * engineRate;
 
@@ -603,11 +605,11 @@ void ToneFilter::process (float* const* channels, int n) noexcept
 
     const bool unitZeros = oversamplingFilter.hasUnitCircleZeros();
     if (oversamplingFactor == 2 && sectionCount == 6 && unitZeros)
-        KORVANE_DISPATCH (RunToneTwiceOversampled) (arguments);
+        HWY_DYNAMIC_DISPATCH (RunToneTwiceOversampled) (arguments);
     else if (oversamplingFactor == 1 && sectionCount == 1 && unitZeros)
-        KORVANE_DISPATCH (RunToneAtEngineRate) (arguments);
+        HWY_DYNAMIC_DISPATCH (RunToneAtEngineRate) (arguments);
     else
-        KORVANE_DISPATCH (RunToneAnyDesign) (arguments);
+        HWY_DYNAMIC_DISPATCH (RunToneAnyDesign) (arguments);
 }
 
 } // namespace vobrak::engine
