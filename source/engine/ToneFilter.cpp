@@ -5,7 +5,7 @@
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "FastTanh.h"
+#include "FastTanh-inl.h"
 #include "ToneFilter.h"
 
 #include <algorithm>

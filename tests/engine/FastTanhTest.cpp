@@ -1,4 +1,4 @@
-#include "FastTanh.h"
+#include "FastTanh-inl.h"
 #include "FloatBits.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,18 @@
-#ifndef KORVANE_FAST_TANH_H
-#define KORVANE_FAST_TANH_H
+// The saturators' tanh. Its constants are defined once; its evaluation is compiled once for
+// every kernel target that includes this header (from a file that includes itself through
+// Highway's foreach_target) and once more, for the static target, as the single-float forms
+// fastTanh and fastTanhFused that the tests check.
+#ifndef KORVANE_FAST_TANH_INL_H
+#define KORVANE_FAST_TANH_INL_H
 
 #include <cmath>
 
 namespace vobrak::engine
 {
 
-/** tanh for the saturators and the LFO's shaper, several times cheaper than the library's
-    and short enough in latency for the ladder's per-sub-sample recurrence.
+/** tanh for the tone filter's saturators, several times cheaper than the library's and short
+    enough in latency for the ladder's per-sub-sample recurrence. (The LFO's shaper needs the
+    library's exact values and uses ClassicTanh instead.)
 
     A minimax rational x P(x²) / Q(x²) of degrees 9 and 8, fitted on 0 … 7.8 (approximation
     error 4.4e-9), with x clamped to ±7.8, evaluated in single precision. Properties, all
@@ -20,13 +25,13 @@ namespace vobrak::engine
       in float its value can step back by a few ulp between neighbouring inputs;
     - a NaN comes out as tanh (7.8): the clamp takes it to the limit.
 
-    The rational is written once, as multiply-adds (evaluateFused), and the tone filter's
-    kernel runs it on every target. Where the processor fuses them, the chain from x to the
-    quotient is three fused steps instead of five separate ones, and it rounds less; elsewhere
-    each multiply-add is a product and a sum. fastTanh is the second form and fastTanhFused the
-    first, for single floats: fastTanhFused uses std::fma, which rounds exactly as the
-    instruction does, so each gives the kernel's bits on the targets it stands for. The tests
-    check both for the properties above. */
+    The rational is written once, as multiply-adds (evaluateFused), and the ladder runs it on
+    every target with the target's own multiply-add: where the processor fuses them, the chain
+    from x to the quotient is three fused steps instead of five separate ones, and it rounds
+    less; elsewhere each multiply-add is a product and a sum. fastTanh is the second form and
+    fastTanhFused the first, for single floats: fastTanhFused uses std::fma, which rounds
+    exactly as the instruction does, so each gives the ladder's bits on the targets it stands
+    for. */
 namespace fastTanhDetail
 {
     constexpr float limit = 7.8f;
@@ -52,13 +57,12 @@ namespace fastTanhDetail
 
 #endif
 
-// The fused evaluation is compiled for every kernel target that includes this header (its
-// operations come from the caller), so this part is entered once per target.
-#if defined(KORVANE_FAST_TANH_H_TARGET) == defined(HWY_TARGET_TOGGLE)
-#ifdef KORVANE_FAST_TANH_H_TARGET
- #undef KORVANE_FAST_TANH_H_TARGET
+// The evaluation, entered once per target; its operations come from the caller.
+#if defined(KORVANE_FAST_TANH_INL_H_TARGET) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORVANE_FAST_TANH_INL_H_TARGET
+ #undef KORVANE_FAST_TANH_INL_H_TARGET
 #else
- #define KORVANE_FAST_TANH_H_TARGET
+ #define KORVANE_FAST_TANH_INL_H_TARGET
 #endif
 
 #include <hwy/highway.h>
