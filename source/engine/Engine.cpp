@@ -116,6 +116,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "KnobCurves.h"
 #include "ModulationRouting.h"
+#include "OnePoleCoefficient.h"
 #include "SyncState.h"
 
 #include "KernelTargets.h"
@@ -133,7 +134,6 @@ HWY_EXPORT (SmoothMeters);
 
 namespace
 {
-    constexpr float twoPi = 6.28318530717958647692f;
     constexpr int tonePreLatency = 4;
 
     // The engine never runs below this rate: slower hosts have each sample repeated.
@@ -146,11 +146,6 @@ namespace
     constexpr float envelopeTimeFloor = 0.00001f;
     // ENVSens at full turn amplifies the input twelvefold before it is followed.
     constexpr float envelopeSensitivityRange = 12.0f;
-
-    float onePoleCoefficient (float cutoffHz, float rate) noexcept
-    {
-        return std::clamp (1.0f - std::exp (-twoPi * cutoffHz / rate), 0.0f, 1.0f);
-    }
 
     // Maps any beat position into one cycle, negative positions included.
     double wrapPhase (double x) noexcept

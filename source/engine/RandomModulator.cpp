@@ -1,5 +1,7 @@
 #include "RandomModulator.h"
 
+#include "OnePoleCoefficient.h"
+
 #include <cmath>
 
 namespace vobrak::engine
@@ -39,8 +41,6 @@ void RandomModulator::setTargets (float rateHz, float cutoffHz, float q) noexcep
 void RandomModulator::process (int n, const SyncState& sync, float speedKnob, const float* envToRate,
                                const float* depth, float* out, float* meterCopy) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
-
     if (sync.enabled)
     {
         phasor.setRateTarget (sync.syncedRate);

@@ -86,6 +86,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 
 #include "KernelTargets.h"
+#include "OnePoleCoefficient.h"
 #include "StereoLfo.h"
 
 #include <algorithm>
@@ -100,12 +101,10 @@ void StereoLfo::prepare (float engineRate) noexcept
 {
     kernels::chooseTargets();
 
-    constexpr float twoPi = 6.28318530717958647692f;
-
     phasor.prepare (engineRate);
 
     widthSmoother.prepare (engineRate);
-    outputCoefficient = std::clamp (1.0f - std::exp (-twoPi * 20.0f / engineRate), 0.0f, 1.0f);
+    outputCoefficient = onePoleCoefficient (20.0f, engineRate);
 }
 
 void StereoLfo::setTargets (float rateHz, float width) noexcept

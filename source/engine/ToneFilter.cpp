@@ -135,6 +135,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "KernelTargets.h"
 #include "KnobCurves.h"
+#include "OnePoleCoefficient.h"
 
 #include <cmath>
 
@@ -192,8 +193,6 @@ namespace
                 factors[row][column] = (float) std::pow (10.0, (double) gainCompensationDb[row][column] / 20.0);
         return factors;
     }();
-
-    constexpr float twoPi = 6.28318530717958647692f;
 } // namespace
 
 void ToneFilter::prepare (float engineRate, std::uint64_t factor)
