@@ -180,9 +180,7 @@ void Engine::prepare (double sampleRate)
     baseFactor = std::max (1, (int) std::ceil (minimumEngineRate / hostRate));
     engineRate = (float) baseFactor * hostRate;
 
-    for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
-                            &rndAmountSmoother, &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother,
-                            &outputGainSmoother, &colourGainSmoother })
+    for (auto* smoother : smoothers())
         smoother->prepare (engineRate);
 
     meterCoefficient = onePoleCoefficient (meterCutoffHz, engineRate);
@@ -358,9 +356,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
 
 void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, const ModulatorSync& sync) noexcept
 {
-    for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
-                            &rndAmountSmoother, &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother,
-                            &outputGainSmoother, &colourGainSmoother })
+    for (auto* smoother : smoothers())
         smoother->process (n);
 
     float* left = signal[0].data();
