@@ -41,20 +41,9 @@ void RandomModulator::setTargets (float rateHz, float cutoffHz, float q) noexcep
 void RandomModulator::process (int n, const SyncState& sync, float speedKnob, const float* envToRate,
                                const float* depth, float* out, float* meterCopy) noexcept
 {
-    if (sync.enabled)
-    {
-        phasor.setRateTarget (sync.syncedRate);
-
-        if (sync.firstSlice && sync.playing)
-            phasor.setPhase (sync.hostPhase);
-
-        // A synchronised modulator keeps the host's grid: the envelope must not push it off.
-        phasor.process (n);
-    }
-    else
-    {
-        phasor.process (n, envToRate);
-    }
+    // A synchronised modulator keeps the host's grid: the envelope must not push it off.
+    phasor.follow (sync);
+    phasor.process (n, sync.enabled ? nullptr : envToRate);
 
     const bool steadyLevel = speedKnob < 0.01f;
     const float* held = phasor.getHeldValues();

@@ -117,14 +117,7 @@ void StereoLfo::setTargets (float rateHz, float width) noexcept
 void StereoLfo::process (int n, const SyncState& sync, const float* shape, const float* depth,
                          float* left, float* right, float* meterCopy) noexcept
 {
-    if (sync.enabled)
-    {
-        phasor.setRateTarget (sync.syncedRate);
-
-        if (sync.firstSlice && sync.playing)
-            phasor.setPhase (sync.hostPhase);
-    }
-
+    phasor.follow (sync);
     widthSmoother.process (n);
 
     phasor.process (n);
