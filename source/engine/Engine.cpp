@@ -7,6 +7,7 @@
 #include <hwy/highway.h>
 
 #include "OnePole-inl.h"
+#include "SampleLoops-inl.h"
 
 #include <limits>
 
@@ -23,29 +24,6 @@ HWY_INLINE auto IsFinite (D d, hn::Vec<D> x)
     return hn::Lt (hn::Abs (x), hn::Set (d, std::numeric_limits<float>::infinity()));
 }
 
-template <class D>
-HWY_INLINE int FiniteGroups (D d, const float* x, int first, int end, bool& finite)
-{
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
-        finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
-    return i;
-}
-
-template <class D>
-HWY_INLINE int CopyFiniteGroups (D d, const float* in, float* out, int first, int end)
-{
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
-    {
-        const auto x = hn::LoadU (d, in + i);
-        hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
-    }
-    return i;
-}
-
 /** The four meter smoothers over samples first … end − 1, as many at a time as d has lanes:
     sources are the LFO's, the random modulator's, the envelope's and the input's signals,
     states their smoothed values, sums the sums of squares of the last two smoothed signals;
@@ -57,15 +35,13 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
 {
     using V = hn::Vec<D>;
     const OnePole<D> smoothing (d, coefficient);
-    const int lanes = (int) hn::Lanes (d);
 
     V smoothed[4], state[4];
     for (int s = 0; s < 4; ++s)
         state[s] = hn::Set (d, states[s]);
     V envSums = hn::Zero (d), mainSums = hn::Zero (d);
 
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
+    const int stop = ForEachGroup (d, first, end, [&] (D, int i)
     {
         for (int s = 0; s < 4; ++s)
             smoothed[s] = smoothing.step (hn::LoadU (d, sources[s] + i), state[s]);
@@ -76,35 +52,41 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
             firstValues[0] = hn::GetLane (smoothed[0]);
             firstValues[1] = hn::GetLane (smoothed[1]);
         }
-    }
+    });
 
     for (int s = 0; s < 4; ++s)
         states[s] = hn::GetLane (state[s]);
     sums[0] += hn::GetLane (hn::SumOfLanes (d, envSums));
     sums[1] += hn::GetLane (hn::SumOfLanes (d, mainSums));
-    return i;
+    return stop;
 }
 
-// Each loop takes the widest groups, then the rest a lane at a time.
 bool AllFinite (const float* x, int n)
 {
     bool finite = true;
-    const int i = FiniteGroups (hn::ScalableTag<float>(), x, 0, n, finite);
-    FiniteGroups (hn::CappedTag<float, 1>(), x, i, n, finite);
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    {
+        finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
+    });
     return finite;
 }
 
 void CopyFinite (const float* in, float* out, int n)
 {
-    const int i = CopyFiniteGroups (hn::ScalableTag<float>(), in, out, 0, n);
-    CopyFiniteGroups (hn::CappedTag<float, 1>(), in, out, i, n);
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    {
+        const auto x = hn::LoadU (d, in + i);
+        hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
+    });
 }
 
 // Four lanes at most: the smoothers' unrolled sums have four terms.
 void SmoothMeters (const float* const* sources, int n, float coefficient, float* states, float* sums, float* firstValues)
 {
-    const int i = MeterGroups (hn::CappedTag<float, 4>(), sources, coefficient, states, sums, firstValues, 0, n);
-    MeterGroups (hn::CappedTag<float, 1>(), sources, coefficient, states, sums, firstValues, i, n);
+    WideThenSingle (hn::CappedTag<float, 4>(), n, [&] (auto d, int first, int end)
+    {
+        return MeterGroups (d, sources, coefficient, states, sums, firstValues, first, end);
+    });
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
