@@ -69,6 +69,9 @@ namespace
 
     void wholeEngine (benchmark::State& state) { wholeEngineWith (state, kernels::widest(), false); }
 
+    /** The same on the plainest kernel target, as on a processor without vector extensions. */
+    void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, kernels::plainest(), false); }
+
     /** The same on each kernel target this processor has, widest first (the third argument
         counts them); the last is the plainest, as on a processor without vector extensions. */
     void wholeEngineOnEachTarget (benchmark::State& state)
@@ -195,6 +198,7 @@ namespace
 }
 
 BENCHMARK (wholeEngine)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeEnginePlainKernel)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
 BENCHMARK (wholeEngineOnEachTarget)
     ->ArgsProduct ({ { 48000 }, { 512 }, benchmark::CreateDenseRange (0, 5, 1) })
     ->ArgNames ({ "rate", "block", "target" })
