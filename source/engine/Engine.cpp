@@ -41,7 +41,7 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
         state[s] = hn::Set (d, states[s]);
     V envSums = hn::Zero (d), mainSums = hn::Zero (d);
 
-    const int stop = ForEachGroup (d, first, end, [&] (D, int i)
+    const int stop = ForEachGroup (d, first, end, [&] (D, int i) KORVANE_LOOP_BODY
     {
         for (int s = 0; s < 4; ++s)
             smoothed[s] = smoothing.step (hn::LoadU (d, sources[s] + i), state[s]);
@@ -64,7 +64,7 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
 bool AllFinite (const float* x, int n)
 {
     bool finite = true;
-    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
     });
@@ -73,7 +73,7 @@ bool AllFinite (const float* x, int n)
 
 void CopyFinite (const float* in, float* out, int n)
 {
-    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         const auto x = hn::LoadU (d, in + i);
         hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
@@ -83,7 +83,7 @@ void CopyFinite (const float* in, float* out, int n)
 // Four lanes at most: the smoothers' unrolled sums have four terms.
 void SmoothMeters (const float* const* sources, int n, float coefficient, float* states, float* sums, float* firstValues)
 {
-    WideThenSingle (hn::CappedTag<float, 4>(), n, [&] (auto d, int first, int end)
+    WideThenSingle (hn::CappedTag<float, 4>(), n, [&] (auto d, int first, int end) KORVANE_LOOP_BODY
     {
         return MeterGroups (d, sources, coefficient, states, sums, firstValues, first, end);
     });

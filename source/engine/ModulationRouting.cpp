@@ -26,7 +26,7 @@ void RouteEnvelope (const float* envelope, const float* envToRate, const float* 
                     int n, float* rateOut, float* depthOut)
 {
     constexpr float maxExtraRate = 30.0f;
-    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         const auto e = hn::LoadU (d, envelope + i);
         hn::StoreU (Clamp (d, e * hn::LoadU (d, envToRate + i), 0.0f, 1.0f) * hn::Set (d, maxExtraRate), d, rateOut + i);
@@ -37,7 +37,7 @@ void RouteEnvelope (const float* envelope, const float* envToRate, const float* 
 void ComputeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
                         int n, float* delayLeft, float* delayRight)
 {
-    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         const auto halfSwing = hn::Set (d, 0.024f);   // seconds
         const auto shortest = hn::Set (d, 0.001f);    // keeps the read point well clear of the write point

@@ -1,6 +1,15 @@
 // Loops over a slice's samples on one kernel target's vectors. Included once for every target
 // (from a file that includes itself through Highway's foreach_target), so this guard flips with
 // each target instead of closing after the first.
+#ifndef KORVANE_SAMPLE_LOOPS_INL_H
+#define KORVANE_SAMPLE_LOOPS_INL_H
+/** Written after a loop body's parameter list: the body is inlined into the loop. On the one-lane
+    target both passes of ForEachSample are the same instantiation of the body, and the compiler
+    would otherwise keep a large body (the LFO's, with its tanh) as a function of its own, called
+    for every sample: a few percent of the whole engine. */
+#define KORVANE_LOOP_BODY __attribute__ ((always_inline))
+#endif
+
 #if defined(KORVANE_SAMPLE_LOOPS_INL_H_TARGET) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORVANE_SAMPLE_LOOPS_INL_H_TARGET
  #undef KORVANE_SAMPLE_LOOPS_INL_H_TARGET
@@ -42,7 +51,10 @@ HWY_INLINE void WideThenSingle (D d, int n, Groups&& groups)
 template <class D, class Body>
 HWY_INLINE void ForEachSample (D d, int n, Body&& body)
 {
-    WideThenSingle (d, n, [&] (auto dGroup, int first, int end) { return ForEachGroup (dGroup, first, end, body); });
+    WideThenSingle (d, n, [&] (auto dGroup, int first, int end) KORVANE_LOOP_BODY
+    {
+        return ForEachGroup (dGroup, first, end, body);
+    });
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE

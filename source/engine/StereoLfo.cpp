@@ -58,7 +58,7 @@ void computeWaves (const float* phases, const float* width, const float* shape, 
     }
     const float constantDriveTanh = heldDriveAndTanh[1];
 
-    ForEachSample (wide, n, [&] (auto d, int i)
+    ForEachSample (wide, n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         const auto drive = hn::LoadU (d, shape + i);
         const auto driveTanh = constantDrive ? hn::Set (d, constantDriveTanh) : ClassicTanh (d, drive);
