@@ -223,8 +223,8 @@ private:
         stages: in every lane of the channel's block of four, or in the first stage's vector. */
     V weightedStates (const LadderCoefficients& c, int sample, int v, const V (&stage)[4][vectors]) const
     {
-        const D d;
 #if HWY_TARGET == HWY_SCALAR
+        const D d;
         const float* w = c.outputWeights + 4 * sample;
         return hn::MulAdd (hn::Set (d, w[3]), stage[3][v], hn::MulAdd (hn::Set (d, w[2]), stage[2][v],
                            hn::MulAdd (hn::Set (d, w[1]), stage[1][v], hn::Set (d, w[0]) * stage[0][v])));
