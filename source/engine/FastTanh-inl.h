@@ -14,38 +14,45 @@ namespace vobrak::engine
     enough in latency for the ladder's per-sub-sample recurrence. (The LFO's shaper needs the
     library's exact values and uses ClassicTanh instead.)
 
-    A minimax rational x P(x²) / Q(x²) of degrees 9 and 8, fitted on 0 … 7.8 (approximation
-    error 4.4e-9), with x clamped to ±7.8, evaluated in single precision. Properties, all
-    checked for every float by the tests:
-    - the error is below 3.6e-7 everywhere: rounding in the two polynomials gives up to
-      about 4 ulp, and past the clamp the result stays at tanh (7.8) = 1 − 3.4e-7;
+    A rational x P(x²) / Q(x²) of degrees 7 and 6 with P (0) = 1, fitted on 0 … 7 for the least
+    largest relative error (1.1e-6), with x clamped to ±7, evaluated in single precision.
+
+    It spends part of the engine's accuracy budget on a shorter chain. The ladder waits for the
+    saturator once per sub-sample; a cubic in x² needs two multiply-add steps after x², where the
+    quartic of the degree 9 and 8 rational before it (error 4.4e-9) needed three. That is about
+    5 % of the tone filter's time. Against the straightforward engine, whose saturators use the
+    library's tanh, the whole engine's worst relative RMS error (the equivalence test, every
+    mode and rate, widest and plainest targets) went from 1.02e-6 to 5.65e-6: under 0.6 of the
+    1e-5 allowed. P (0) = 1 keeps the small-signal gain exact: fitted freely (p0 = 1 − 1.0e-6)
+    the same degrees gave 1.35e-5, since the resonant ladder magnifies a steady gain error.
+
+    Properties, all checked for every float by the tests:
+    - the error is below 1.4e-6 everywhere: the rational's own error, rounding in the two
+      polynomials, and past the clamp the value at 7, 1 − 3.6e-7 in float;
     - it is exactly odd and maps ±0 to ±0, so a silent saturator stays exactly silent;
-    - it never leaves −1 … 1 (the clamp sits where rounding cannot carry the quotient past 1),
-      so saturated states stay bounded. The rational itself rises monotonically; evaluated
-      in float its value can step back by a few ulp between neighbouring inputs;
-    - a NaN comes out as tanh (7.8): the clamp takes it to the limit.
+    - it never leaves −1 … 1 (at the clamp the value is 6 ulp below 1), so saturated
+      states stay bounded. The rational itself rises monotonically; evaluated in float its
+      value can step back by a few ulp between neighbouring inputs;
+    - a NaN comes out as the value at the clamp: the clamp takes it to the limit.
 
     The rational is written once, as multiply-adds (evaluateFused), and the ladder runs it on
     every target with the target's own multiply-add: where the processor fuses them, the chain
-    from x to the quotient is three fused steps instead of five separate ones, and it rounds
-    less; elsewhere each multiply-add is a product and a sum. fastTanh is the second form and
-    fastTanhFused the first, for single floats: fastTanhFused uses std::fma, which rounds
-    exactly as the instruction does, so each gives the ladder's bits on the targets it stands
-    for. */
+    from x² to the quotient is two fused steps, and it rounds less; elsewhere each multiply-add
+    is a product and a sum. fastTanh is the second form and fastTanhFused the first, for
+    single floats: fastTanhFused uses std::fma, which rounds exactly as the instruction does,
+    so each gives the ladder's bits on the targets it stands for. */
 namespace fastTanhDetail
 {
-    constexpr float limit = 7.8f;
+    constexpr float limit = 7.0f;
     constexpr float limitSquared = limit * limit;
 
-    constexpr float p0 = 0.9999999767525085583f;
-    constexpr float p1 = 0.13450669856295817988f;
-    constexpr float p2 = 0.0035791963154339705928f;
-    constexpr float p3 = 0.000022033563734844306737f;
-    constexpr float p4 = 1.5459421268844358652e-8f;
-    constexpr float q1 = 0.46783993302916317705f;
-    constexpr float q2 = 0.026192629845959228249f;
-    constexpr float q3 = 0.00034242658099237417503f;
-    constexpr float q4 = 8.6077452424771697135e-7f;
+    constexpr float p0 = 1.0f;
+    constexpr float p1 = 0.12330168064709724508f;
+    constexpr float p2 = 0.0022997254808268366704f;
+    constexpr float p3 = 4.0232699743946038691e-6f;
+    constexpr float q1 = 0.45662978334225038992f;
+    constexpr float q2 = 0.02118419738985668422f;
+    constexpr float q3 = 0.00014466109705103878877f;
 
     // The SSE minimum and maximum: the second operand when either is NaN.
     inline float minimum (float a, float b) noexcept { return a < b ? a : b; }
@@ -82,10 +89,11 @@ HWY_INLINE T evaluateFused (const T& x, const Operations& o) noexcept
     const T y = o.minimum (x * x, c (limitSquared));
     const T y2 = y * y;
 
-    const T numerator = o.multiplyAdd (clamped * y2, o.multiplyAdd (c (p4), y2, o.multiplyAdd (c (p3), y, c (p2))),
-                                       clamped * o.multiplyAdd (c (p1), y, c (p0)));
-    const T denominator = o.multiplyAdd (y2, o.multiplyAdd (c (q4), y2, o.multiplyAdd (c (q3), y, c (q2))),
-                                         o.multiplyAdd (c (q1), y, c (1.0f)));
+    // The numerator's coefficients times the clamped x are ready before y is, so the odd
+    // factor costs no step: numerator and denominator are each two multiply-adds after y2.
+    const T numerator = o.multiplyAdd (y2, o.multiplyAdd (clamped * c (p3), y, clamped * c (p2)),
+                                       o.multiplyAdd (clamped * c (p1), y, clamped * c (p0)));
+    const T denominator = o.multiplyAdd (y2, o.multiplyAdd (c (q3), y, c (q2)), o.multiplyAdd (c (q1), y, c (1.0f)));
     return numerator / denominator;
 }
 } // namespace vobrak::engine::HWY_NAMESPACE
