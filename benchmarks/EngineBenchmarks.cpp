@@ -5,7 +5,7 @@
 #include "ParameterIds.h"
 
 #include "EnvelopeFollower.h"
-#include "KernelTargetList.h"
+#include "TargetPinning.h"
 #include "LagDelay.h"
 #include "RandomModulator.h"
 #include "StereoLfo.h"
@@ -58,11 +58,14 @@ namespace
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        state.SetLabel (kernels::name (kernels::inUse()));
+        state.SetLabel (kernels::name (kernelTarget));
         benchmarks::reportRealtimeFactor (state, rate, total / blockSize * blockSize);
     }
 
     void wholeEngine (benchmark::State& state) { wholeEngineWith (state, kernels::widest(), false); }
+
+    /** The same on the plainest kernel target, as on a processor without vector extensions. */
+    void wholeEnginePlainKernel (benchmark::State& state) { wholeEngineWith (state, kernels::plainest(), false); }
 
     /** The same on each kernel target this processor has, widest first (the third argument
         counts them); the last is the plainest, as on a processor without vector extensions. */
@@ -105,7 +108,8 @@ namespace
         // As the processor runs every block: stages called directly would otherwise measure
         // the slow path of decaying states.
         const juce::ScopedNoDenormals noDenormals;
-        const kernels::ScopedTarget target (wideKernel ? kernels::widest() : kernels::plainest());
+        const kernels::Target kernelTarget = wideKernel ? kernels::widest() : kernels::plainest();
+        const kernels::ScopedTarget target (kernelTarget);
         const float engineRate = (float) state.range (0);
         ToneFilter filter;
         filter.prepare (engineRate, (std::uint64_t) std::ceil (88200.0f / engineRate));
@@ -120,7 +124,7 @@ namespace
             });
             benchmark::DoNotOptimize (slice.left.data());
         }
-        state.SetLabel (kernels::name (kernels::inUse()));
+        state.SetLabel (kernels::name (kernelTarget));
         benchmarks::reportRealtimeFactor (state, engineRate, maxSliceLength);
     }
 
@@ -189,6 +193,7 @@ namespace
 }
 
 BENCHMARK (wholeEngine)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
+BENCHMARK (wholeEnginePlainKernel)->Apply (benchmarks::configurations)->Unit (benchmark::kMillisecond);
 BENCHMARK (wholeEngineOnEachTarget)
     ->ArgsProduct ({ { 48000 }, { 512 }, benchmark::CreateDenseRange (0, 5, 1) })
     ->ArgNames ({ "rate", "block", "target" })

@@ -1,5 +1,7 @@
 #include "EllipticLowpass.h"
 
+#include "OnePoleCoefficient.h"
+
 #include <cmath>
 #include <complex>
 
@@ -10,7 +12,6 @@ namespace
 {
     using Complex = std::complex<double>;
 
-    constexpr double pi = 3.14159265358979323846;
     constexpr double halfPi = pi / 2.0;
 
     // Four descending Landen steps take any modulus used here close enough to 0 that

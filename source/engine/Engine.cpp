@@ -1,12 +1,13 @@
 // The frame's loops over whole slices (the input's check and the meters) are compiled once
 // for every kernel target (this file includes itself through Highway's foreach_target);
-// KernelTargets decides which one runs.
+// Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "Engine.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include "OnePole-inl.h"
+#include "SampleLoops-inl.h"
 
 #include <limits>
 
@@ -23,29 +24,6 @@ HWY_INLINE auto IsFinite (D d, hn::Vec<D> x)
     return hn::Lt (hn::Abs (x), hn::Set (d, std::numeric_limits<float>::infinity()));
 }
 
-template <class D>
-HWY_INLINE int FiniteGroups (D d, const float* x, int first, int end, bool& finite)
-{
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
-        finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
-    return i;
-}
-
-template <class D>
-HWY_INLINE int CopyFiniteGroups (D d, const float* in, float* out, int first, int end)
-{
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
-    {
-        const auto x = hn::LoadU (d, in + i);
-        hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
-    }
-    return i;
-}
-
 /** The four meter smoothers over samples first … end − 1, as many at a time as d has lanes:
     sources are the LFO's, the random modulator's, the envelope's and the input's signals,
     states their smoothed values, sums the sums of squares of the last two smoothed signals;
@@ -57,15 +35,13 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
 {
     using V = hn::Vec<D>;
     const OnePole<D> smoothing (d, coefficient);
-    const int lanes = (int) hn::Lanes (d);
 
     V smoothed[4], state[4];
     for (int s = 0; s < 4; ++s)
         state[s] = hn::Set (d, states[s]);
     V envSums = hn::Zero (d), mainSums = hn::Zero (d);
 
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
+    const int stop = ForEachGroup (d, first, end, [&] (D, int i) KORVANE_LOOP_BODY
     {
         for (int s = 0; s < 4; ++s)
             smoothed[s] = smoothing.step (hn::LoadU (d, sources[s] + i), state[s]);
@@ -76,35 +52,41 @@ HWY_INLINE int MeterGroups (D d, const float* const* sources, float coefficient,
             firstValues[0] = hn::GetLane (smoothed[0]);
             firstValues[1] = hn::GetLane (smoothed[1]);
         }
-    }
+    });
 
     for (int s = 0; s < 4; ++s)
         states[s] = hn::GetLane (state[s]);
     sums[0] += hn::GetLane (hn::SumOfLanes (d, envSums));
     sums[1] += hn::GetLane (hn::SumOfLanes (d, mainSums));
-    return i;
+    return stop;
 }
 
-// Each loop takes the widest groups, then the rest a lane at a time.
 bool AllFinite (const float* x, int n)
 {
     bool finite = true;
-    const int i = FiniteGroups (hn::ScalableTag<float>(), x, 0, n, finite);
-    FiniteGroups (hn::CappedTag<float, 1>(), x, i, n, finite);
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
+    {
+        finite = hn::AllTrue (d, IsFinite (d, hn::LoadU (d, x + i))) && finite;
+    });
     return finite;
 }
 
 void CopyFinite (const float* in, float* out, int n)
 {
-    const int i = CopyFiniteGroups (hn::ScalableTag<float>(), in, out, 0, n);
-    CopyFiniteGroups (hn::CappedTag<float, 1>(), in, out, i, n);
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
+    {
+        const auto x = hn::LoadU (d, in + i);
+        hn::StoreU (hn::IfThenElseZero (IsFinite (d, x), x), d, out + i);
+    });
 }
 
 // Four lanes at most: the smoothers' unrolled sums have four terms.
 void SmoothMeters (const float* const* sources, int n, float coefficient, float* states, float* sums, float* firstValues)
 {
-    const int i = MeterGroups (hn::CappedTag<float, 4>(), sources, coefficient, states, sums, firstValues, 0, n);
-    MeterGroups (hn::CappedTag<float, 1>(), sources, coefficient, states, sums, firstValues, i, n);
+    WideThenSingle (hn::CappedTag<float, 4>(), n, [&] (auto d, int first, int end) KORVANE_LOOP_BODY
+    {
+        return MeterGroups (d, sources, coefficient, states, sums, firstValues, first, end);
+    });
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
@@ -116,6 +98,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "KnobCurves.h"
 #include "ModulationRouting.h"
+#include "OnePoleCoefficient.h"
 #include "SyncState.h"
 
 #include "KernelTargets.h"
@@ -133,7 +116,6 @@ HWY_EXPORT (SmoothMeters);
 
 namespace
 {
-    constexpr float twoPi = 6.28318530717958647692f;
     constexpr int tonePreLatency = 4;
 
     // The engine never runs below this rate: slower hosts have each sample repeated.
@@ -146,11 +128,6 @@ namespace
     constexpr float envelopeTimeFloor = 0.00001f;
     // ENVSens at full turn amplifies the input twelvefold before it is followed.
     constexpr float envelopeSensitivityRange = 12.0f;
-
-    float onePoleCoefficient (float cutoffHz, float rate) noexcept
-    {
-        return std::clamp (1.0f - std::exp (-twoPi * cutoffHz / rate), 0.0f, 1.0f);
-    }
 
     // Maps any beat position into one cycle, negative positions included.
     double wrapPhase (double x) noexcept
@@ -177,15 +154,15 @@ void Engine::seedRandom (std::uint32_t seed) noexcept
 
 void Engine::prepare (double sampleRate)
 {
+    kernels::chooseTargets();
+
     // Some hosts prepare at 0 Hz (or worse) before they know their rate; the
     // engine then assumes the rate it would have before any preparation.
     hostRate = std::isfinite (sampleRate) && sampleRate > 0.0 ? (float) sampleRate : minimumEngineRate;
     baseFactor = std::max (1, (int) std::ceil (minimumEngineRate / hostRate));
     engineRate = (float) baseFactor * hostRate;
 
-    for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
-                            &rndAmountSmoother, &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother,
-                            &outputGainSmoother, &colourGainSmoother })
+    for (auto* smoother : smoothers())
         smoother->prepare (engineRate);
 
     meterCoefficient = onePoleCoefficient (meterCutoffHz, engineRate);
@@ -331,7 +308,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
             // state and delay ring; it is heard as silence instead.
             if (baseFactor == 1)
             {
-                KORVANE_DISPATCH (CopyFinite) (in, out, m);
+                HWY_DYNAMIC_DISPATCH (CopyFinite) (in, out, m);
                 continue;
             }
             for (int j = 0; j < m; ++j)
@@ -361,9 +338,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
 
 void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, const ModulatorSync& sync) noexcept
 {
-    for (auto* smoother : { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother,
-                            &rndAmountSmoother, &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother,
-                            &outputGainSmoother, &colourGainSmoother })
+    for (auto* smoother : smoothers())
         smoother->process (n);
 
     float* left = signal[0].data();
@@ -426,7 +401,7 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     else
         finishWetPath<false> (n);
 
-    if (! (KORVANE_DISPATCH (AllFinite) (left, n) && KORVANE_DISPATCH (AllFinite) (right, n)
+    if (! (HWY_DYNAMIC_DISPATCH (AllFinite) (left, n) && HWY_DYNAMIC_DISPATCH (AllFinite) (right, n)
           && std::isfinite (envelopeFollower.getEnvelope())))
         recoverFromNonFiniteState (n);
 }
@@ -525,7 +500,7 @@ void Engine::updateMeters (int n) noexcept
     const float* const sources[4] = { lfoMeterCopy.data(), rndMeterCopy.data(), envMeterCopy.data(), inputSum.data() };
     float sums[2] = { 0.0f, 0.0f };
     float firstValues[2] = { 0.0f, 0.0f };
-    KORVANE_DISPATCH (SmoothMeters) (sources, n, meterCoefficient, meterStates.data(), sums, firstValues);
+    HWY_DYNAMIC_DISPATCH (SmoothMeters) (sources, n, meterCoefficient, meterStates.data(), sums, firstValues);
     const auto [firstLfo, firstRnd] = firstValues;
     const auto [envSum, mainSum] = sums;
 

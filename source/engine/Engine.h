@@ -40,7 +40,6 @@ public:
     /** The delay of the dry path in host samples, which is what the host must compensate. */
     int getLatencyInHostSamples() const noexcept;
 
-    float getHostRate() const noexcept { return hostRate; }
     int getBaseFactor() const noexcept { return baseFactor; }
     float getEngineRate() const noexcept { return engineRate; }
     std::uint64_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
@@ -91,10 +90,16 @@ private:
     float oversampledRate = 44100.0f;
     int latency = 0;
 
-    // The frame's own smoothers
+    // The frame's own smoothers, every one of them in smoothers()
     ParameterSmoother lfoShapeSmoother, envToDepthSmoother, envToRateSmoother, lfoAmountSmoother,
         rndAmountSmoother, dryGainSmoother, lagAmountSmoother, inputGainSmoother, outputGainSmoother,
         colourGainSmoother;
+
+    std::array<ParameterSmoother*, 10> smoothers() noexcept
+    {
+        return { &lfoShapeSmoother, &envToDepthSmoother, &envToRateSmoother, &lfoAmountSmoother, &rndAmountSmoother,
+                 &dryGainSmoother, &lagAmountSmoother, &inputGainSmoother, &outputGainSmoother, &colourGainSmoother };
+    }
 
     // Stages
     EnvelopeFollower envelopeFollower;

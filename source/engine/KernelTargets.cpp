@@ -9,8 +9,6 @@
 namespace vobrak::engine::kernels
 {
 
-std::size_t detail::chosenIndex = 0;
-
 namespace
 {
     bool hasHalfPrecisionAvx512() noexcept
@@ -22,60 +20,18 @@ namespace
         return false;
 #endif
     }
+} // namespace
 
-    Target lowestBit (Target targets) noexcept { return targets & -targets; }
-
-    // The target a ScopedTarget pins, else 0.
-    Target pinned = 0;
-
-    // Kept here because asking Highway runs the processor's identification instruction,
-    // which a virtual machine may trap and emulate at great cost.
-    Target chosen = 0;
-
-    void choose() noexcept
-    {
-        hwy::SetSupportedTargetsForTest (pinned);
-        const Target targets = hwy::SupportedTargets();
-        hwy::GetChosenTarget().Update (targets);
-        chosen = lowestBit (targets & HWY_TARGETS);
-        detail::chosenIndex = hwy::GetChosenTarget().GetIndex();
-    }
-
-    const Target supported = []
+void chooseTargets() noexcept
+{
+    static const bool chosen = []
     {
         if (! hasHalfPrecisionAvx512())
             hwy::DisableTargets (HWY_AVX3 | HWY_AVX3_DL);
-        choose();
-        return hwy::SupportedTargets() & HWY_TARGETS;
+        hwy::GetChosenTarget().Update (hwy::SupportedTargets());
+        return true;
     }();
-} // namespace
-
-Target available() noexcept { return supported; }
-
-Target widest() noexcept { return lowestBit (available()); }
-
-Target plainest() noexcept
-{
-    Target targets = available();
-    while ((targets & (targets - 1)) != 0)
-        targets &= targets - 1;
-    return targets;
-}
-
-Target inUse() noexcept { return chosen; }
-
-const char* name (Target target) noexcept { return hwy::TargetName (target); }
-
-ScopedTarget::ScopedTarget (Target target) noexcept : previous (pinned)
-{
-    pinned = target;
-    choose();
-}
-
-ScopedTarget::~ScopedTarget()
-{
-    pinned = previous;
-    choose();
+    (void) chosen;
 }
 
 } // namespace vobrak::engine::kernels

@@ -1,5 +1,5 @@
 // The delay line's loop is compiled once for every kernel target (this file includes itself
-// through Highway's foreach_target); KernelTargets decides which one runs.
+// through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "LagDelay.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
@@ -126,6 +126,8 @@ HWY_EXPORT (processLagChannel);
 
 void LagDelay::prepare (float engineRate) noexcept
 {
+    kernels::chooseTargets();
+
     rate = engineRate;
     directGainSmoother.prepare (engineRate);
     wetGainSmoother.prepare (engineRate);
@@ -149,8 +151,8 @@ void LagDelay::process (float* const* signal, const float* const* delaySeconds, 
     wetGainSmoother.process (n);
 
     for (size_t c = 0; c < rings.size(); ++c)
-        KORVANE_DISPATCH (processLagChannel) (rings[c], writeIndices[c], signal[c], delaySeconds[c],
-                                              directGainSmoother.getValues(), wetGainSmoother.getValues(), rate, n);
+        HWY_DYNAMIC_DISPATCH (processLagChannel) (rings[c], writeIndices[c], signal[c], delaySeconds[c],
+                                                  directGainSmoother.getValues(), wetGainSmoother.getValues(), rate, n);
 }
 
 } // namespace vobrak::engine

@@ -1,9 +1,11 @@
 // The routing loops are compiled once for every kernel target (this file includes itself
-// through Highway's foreach_target); KernelTargets decides which one runs.
+// through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "ModulationRouting.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include "SampleLoops-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace vobrak::engine::HWY_NAMESPACE
@@ -20,33 +22,26 @@ HWY_INLINE hn::Vec<D> Clamp (D d, hn::Vec<D> v, float lo, float hi)
     return hn::IfThenElse (hn::Lt (v, low), low, hn::IfThenElse (hn::Lt (high, v), high, v));
 }
 
-/** Samples first … end − 1, as many at a time as d has lanes; returns where it stopped. */
-template <class D>
-HWY_INLINE int RouteEnvelopeGroups (D d, const float* envelope, const float* envToRate, const float* envToDepth,
-                                    const float* rndAmount, float* rateOut, float* depthOut, int first, int end)
+void RouteEnvelope (const float* envelope, const float* envToRate, const float* envToDepth, const float* rndAmount,
+                    int n, float* rateOut, float* depthOut)
 {
     constexpr float maxExtraRate = 30.0f;
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
         const auto e = hn::LoadU (d, envelope + i);
         hn::StoreU (Clamp (d, e * hn::LoadU (d, envToRate + i), 0.0f, 1.0f) * hn::Set (d, maxExtraRate), d, rateOut + i);
         hn::StoreU (Clamp (d, hn::LoadU (d, rndAmount + i) + e * hn::LoadU (d, envToDepth + i), 0.0f, 1.0f), d, depthOut + i);
-    }
-    return i;
+    });
 }
 
-template <class D>
-HWY_INLINE int DelayTimeGroups (D d, const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
-                                float* delayLeft, float* delayRight, int first, int end)
+void ComputeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
+                        int n, float* delayLeft, float* delayRight)
 {
-    const auto halfSwing = hn::Set (d, 0.024f);   // seconds
-    const auto shortest = hn::Set (d, 0.001f);    // keeps the read point well clear of the write point
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
+    ForEachSample (hn::ScalableTag<float>(), n, [&] (auto d, int i) KORVANE_LOOP_BODY
     {
+        const auto halfSwing = hn::Set (d, 0.024f);   // seconds
+        const auto shortest = hn::Set (d, 0.001f);    // keeps the read point well clear of the write point
+
         // All inputs of a group are read before its outputs are written, which is what lets
         // the frame compute the delay times in place over the LFO waves.
         const auto rnd = hn::LoadU (d, random + i);
@@ -55,23 +50,7 @@ HWY_INLINE int DelayTimeGroups (D d, const float* lfoLeft, const float* lfoRight
         const auto amount = hn::LoadU (d, lag + i);
         hn::StoreU ((amount * mLeft + amount) * halfSwing + shortest, d, delayLeft + i);
         hn::StoreU ((amount * mRight + amount) * halfSwing + shortest, d, delayRight + i);
-    }
-    return i;
-}
-
-// The widest groups, then the rest a lane at a time.
-void RouteEnvelope (const float* envelope, const float* envToRate, const float* envToDepth, const float* rndAmount,
-                    int n, float* rateOut, float* depthOut)
-{
-    const int i = RouteEnvelopeGroups (hn::ScalableTag<float>(), envelope, envToRate, envToDepth, rndAmount, rateOut, depthOut, 0, n);
-    RouteEnvelopeGroups (hn::CappedTag<float, 1>(), envelope, envToRate, envToDepth, rndAmount, rateOut, depthOut, i, n);
-}
-
-void ComputeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
-                        int n, float* delayLeft, float* delayRight)
-{
-    const int i = DelayTimeGroups (hn::ScalableTag<float>(), lfoLeft, lfoRight, random, lag, delayLeft, delayRight, 0, n);
-    DelayTimeGroups (hn::CappedTag<float, 1>(), lfoLeft, lfoRight, random, lag, delayLeft, delayRight, i, n);
+    });
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
@@ -79,7 +58,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "KernelTargets.h"
 #include "ModulationRouting.h"
 
 namespace vobrak::engine
@@ -91,13 +69,13 @@ HWY_EXPORT (ComputeDelayTimes);
 void routeEnvelope (const float* envelope, const float* envToRate, const float* envToDepth,
                     const float* rndAmount, int n, float* rateOut, float* depthOut) noexcept
 {
-    KORVANE_DISPATCH (RouteEnvelope) (envelope, envToRate, envToDepth, rndAmount, n, rateOut, depthOut);
+    HWY_DYNAMIC_DISPATCH (RouteEnvelope) (envelope, envToRate, envToDepth, rndAmount, n, rateOut, depthOut);
 }
 
 void computeDelayTimes (const float* lfoLeft, const float* lfoRight, const float* random, const float* lag,
                         int n, float* delayLeft, float* delayRight) noexcept
 {
-    KORVANE_DISPATCH (ComputeDelayTimes) (lfoLeft, lfoRight, random, lag, n, delayLeft, delayRight);
+    HWY_DYNAMIC_DISPATCH (ComputeDelayTimes) (lfoLeft, lfoRight, random, lag, n, delayLeft, delayRight);
 }
 
 } // namespace vobrak::engine

@@ -1,5 +1,7 @@
 #include "ParameterSmoother.h"
 
+#include "OnePoleCoefficient.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,9 +15,8 @@ ParameterSmoother::ParameterSmoother (float cutoffHz, float initialTarget, bool 
 
 void ParameterSmoother::prepare (float rate) noexcept
 {
-    constexpr float twoPi = 6.28318530717958647692f;
     sampleRate = rate;
-    coefficient = std::clamp (1.0f - std::exp (-twoPi * cutoff / rate), 0.0f, 1.0f);
+    coefficient = onePoleCoefficient (cutoff, rate);
     current = target;
     values.fill (target);
     constantValues = 0;

@@ -9,6 +9,16 @@ void Phasor::prepare (float engineRate) noexcept
     rateSmoother.prepare (engineRate);
 }
 
+void Phasor::follow (const SyncState& sync) noexcept
+{
+    if (! sync.enabled)
+        return;
+
+    setRateTarget (sync.syncedRate);
+    if (sync.firstSlice && sync.playing)
+        setPhase (sync.hostPhase);
+}
+
 void Phasor::process (int n, const float* extraRate) noexcept
 {
     rateSmoother.process (n);

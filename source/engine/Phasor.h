@@ -2,6 +2,7 @@
 
 #include "ParameterSmoother.h"
 #include "RandomSource.h"
+#include "SyncState.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,10 @@ public:
     void setPhase (float newPhase) noexcept { phase = newPhase; }
     void seed (std::uint32_t value) noexcept { random.seed (value); }
 
+    /** While synchronised, takes the host's tempo as the rate target and, at the start of a
+        block while the host plays, its position as the phase. */
+    void follow (const SyncState& sync) noexcept;
+
     /** Advances the rate smoother by n, then the phase sample by sample.
         extraRate, when given, holds n rates in Hz added to the smoothed rate. */
     void process (int n, const float* extraRate = nullptr) noexcept;
@@ -31,7 +36,6 @@ public:
 
     float getPhase() const noexcept { return phase; }
     float getHeldValue() const noexcept { return heldValue; }
-    const ParameterSmoother& getRateSmoother() const noexcept { return rateSmoother; }
 
 private:
     template <bool withExtraRate>

@@ -1,11 +1,12 @@
 // The LFO's wave loop is compiled once for every kernel target (this file includes itself
-// through Highway's foreach_target); KernelTargets decides which one runs.
+// through Highway's foreach_target); Highway's dispatch runs the best (see KernelTargets).
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "StereoLfo.cpp"
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include "ClassicTanh-inl.h"
+#include "SampleLoops-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace vobrak::engine::HWY_NAMESPACE
@@ -37,25 +38,6 @@ HWY_INLINE hn::Vec<D> ShapedWaves (D d, hn::Vec<D> phase, hn::Vec<D> drive, hn::
     return hn::IfThenElse (hn::Lt (drive, hn::Set (d, 1.0e-6f)), triangle, shaped);
 }
 
-/** Samples first … end − 1 of both channels' waves, as many at a time as d has lanes; returns
-    where it stopped. constantDriveTanh, when constantDrive, is the tanh of the drive. */
-template <class D>
-HWY_INLINE int WaveGroups (D d, const float* phases, const float* width, const float* shape,
-                           bool constantDrive, float constantDriveTanh, float* left, float* right, int first, int end)
-{
-    const int lanes = (int) hn::Lanes (d);
-    int i = first;
-    for (; i + lanes <= end; i += lanes)
-    {
-        const auto drive = hn::LoadU (d, shape + i);
-        const auto driveTanh = constantDrive ? hn::Set (d, constantDriveTanh) : ClassicTanh (d, drive);
-        const auto phase = hn::LoadU (d, phases + i);
-        hn::StoreU (ShapedWaves (d, phase, drive, driveTanh), d, left + i);
-        hn::StoreU (ShapedWaves (d, phase + hn::LoadU (d, width + i), drive, driveTanh), d, right + i);
-    }
-    return i;
-}
-
 /** Both channels' waves for n samples: the widest groups, then the rest a lane at a time.
     heldDriveAndTanh is a drive and its classic tanh, kept up to date here. */
 void computeWaves (const float* phases, const float* width, const float* shape, int n, float* left, float* right,
@@ -76,8 +58,14 @@ void computeWaves (const float* phases, const float* width, const float* shape, 
     }
     const float constantDriveTanh = heldDriveAndTanh[1];
 
-    const int i = WaveGroups (wide, phases, width, shape, constantDrive, constantDriveTanh, left, right, 0, n);
-    WaveGroups (single, phases, width, shape, constantDrive, constantDriveTanh, left, right, i, n);
+    ForEachSample (wide, n, [&] (auto d, int i) KORVANE_LOOP_BODY
+    {
+        const auto drive = hn::LoadU (d, shape + i);
+        const auto driveTanh = constantDrive ? hn::Set (d, constantDriveTanh) : ClassicTanh (d, drive);
+        const auto phase = hn::LoadU (d, phases + i);
+        hn::StoreU (ShapedWaves (d, phase, drive, driveTanh), d, left + i);
+        hn::StoreU (ShapedWaves (d, phase + hn::LoadU (d, width + i), drive, driveTanh), d, right + i);
+    });
 }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
@@ -86,6 +74,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 
 #include "KernelTargets.h"
+#include "OnePoleCoefficient.h"
 #include "StereoLfo.h"
 
 #include <algorithm>
@@ -98,12 +87,12 @@ HWY_EXPORT (computeWaves);
 
 void StereoLfo::prepare (float engineRate) noexcept
 {
-    constexpr float twoPi = 6.28318530717958647692f;
+    kernels::chooseTargets();
 
     phasor.prepare (engineRate);
 
     widthSmoother.prepare (engineRate);
-    outputCoefficient = std::clamp (1.0f - std::exp (-twoPi * 20.0f / engineRate), 0.0f, 1.0f);
+    outputCoefficient = onePoleCoefficient (20.0f, engineRate);
 }
 
 void StereoLfo::setTargets (float rateHz, float width) noexcept
@@ -116,20 +105,13 @@ void StereoLfo::setTargets (float rateHz, float width) noexcept
 void StereoLfo::process (int n, const SyncState& sync, const float* shape, const float* depth,
                          float* left, float* right, float* meterCopy) noexcept
 {
-    if (sync.enabled)
-    {
-        phasor.setRateTarget (sync.syncedRate);
-
-        if (sync.firstSlice && sync.playing)
-            phasor.setPhase (sync.hostPhase);
-    }
-
+    phasor.follow (sync);
     widthSmoother.process (n);
 
     phasor.process (n);
 
-    KORVANE_DISPATCH (computeWaves) (phasor.getPhases(), widthSmoother.getValues(), shape, n, left, right,
-                                     heldDriveAndTanh.data());
+    HWY_DYNAMIC_DISPATCH (computeWaves) (phasor.getPhases(), widthSmoother.getValues(), shape, n, left, right,
+                                         heldDriveAndTanh.data());
 
     std::copy_n (left, n, meterCopy);
 

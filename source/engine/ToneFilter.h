@@ -52,9 +52,8 @@ public:
 
     float getStageState (int stage, int channel) const noexcept
     {
-        return stageStates[(size_t) channel][(size_t) stage] * inverseDrive;
+        return ladder.stages[(size_t) (channel * numStages + stage)] * ladder.inverseDrive;
     }
-    std::uint64_t getOversamplingFactor() const noexcept { return oversamplingFactor; }
 
     /** Colour-slope grid lookup, shared by the weights and the gain compensation:
         rows are colours 0, 1/3, 2/3 and 1, columns 6, 12, 18 and 24 dB per octave. */
@@ -65,46 +64,62 @@ public:
         that prepare accepts needs more than 7. */
     static constexpr int maxSections = 16;
 
+    /** The smoothers' values for a slice: the ladder's g and k and the output weights. */
+    struct Glides
+    {
+        const float* cutoff;
+        const float* resonance;
+        const float* weights[numWeights];
+    };
+
+    /** What the ladder keeps from slice to slice. */
+    struct LadderState
+    {
+        // The integrator states before the inverse drive, tanh (…) − tanh (bias), so that the
+        // kernel's update ends with the subtraction; the coefficients carry inverseDrive. The
+        // stage outputs are never needed after a sub-sample, so they are not kept. Left
+        // stages, then right.
+        std::array<float, numStages * numChannels> stages {};
+        float drive = 1.0f;
+        float inverseDrive = 1.0f;
+        float bias = 0.0f;
+    };
+
+    /** The up-sampler and the down-sampler: one elliptic design, run twice. */
+    struct Oversampling
+    {
+        int factor = 1;
+        int sections = 0;
+        double inputGain = 1.0;     // the cascade's gain times the factor, which zero stuffing divides out
+        double outputGain = 1.0;    // the cascade's gain
+        std::array<double, maxSections * 4> coefficients {};   // c1, c2, a1, a2 of each section
+        // Both cascades' states side by side, since the kernel runs them together: w1 then w2
+        // of each section, each in four lanes (up-sampler left and right, down-sampler left
+        // and right).
+        std::array<double, maxSections * 2 * 4> states {};
+    };
+
     /** What the kernel reads and updates: one engine slice of both channels. */
     struct KernelArguments
     {
         float* const* channels;
         int n;
-        const float* cutoff;                    // the smoothers' values: g, k and the weights
-        const float* resonance;
-        const float* weights[numWeights];
-        float drive, inverseDrive, bias;
-        int factor, sections;
-        double inputGain, outputGain;           // stuffing gain with the up-sampler's, the down-sampler's
-        const double* sectionCoefficients;      // c1, c2, a1, a2 of each section
-        float* stageStates;                     // left stages, then right stages
-        double* cascadeStates;                  // w1 then w2 of each section, each in four lanes
+        Glides glides;
+        LadderState& ladder;
+        Oversampling& oversampling;
     };
 
 private:
     float samplePeriod = 1.0f / 44100.0f;
-    std::uint64_t oversamplingFactor = 1;
 
     ParameterSmoother cutoffSmoother;
     ParameterSmoother resonanceSmoother;
     std::array<ParameterSmoother, numWeights> weightSmoothers;
 
-    float drive = 1.0f;
-    float inverseDrive = 1.0f;
-    float bias = 0.0f;
-
     float gainCompensation = 1.0f;
 
-    // The integrator states before the inverse drive, tanh (…) − tanh (bias), so that the
-    // kernel's update ends with the subtraction; the coefficients carry inverseDrive. The
-    // stage outputs are never needed after a sub-sample, so they are not kept.
-    std::array<std::array<float, numStages>, numChannels> stageStates {};
-
-    // Both elliptic cascades' states side by side, since the kernel runs them together:
-    // lanes up-sampler left and right, down-sampler left and right.
-    std::array<double, maxSections * 2 * 4> cascadeStates {};
-    std::array<double, maxSections * 4> sectionCoefficients {};
-    int sectionCount = 0;
+    LadderState ladder;
+    Oversampling oversampling;
 
     // The up-sampler's and the down-sampler's design, which is the same.
     EllipticLowpass oversamplingFilter;

@@ -25,7 +25,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "ClassicTanhProbe.h"
 #include "FloatBits.h"
-#include "KernelTargetList.h"
+#include "TargetPinning.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ std::vector<float> differencesFromTheLibrary (std::vector<float> x)
 {
     x.resize ((x.size() + 15) / 16 * 16, 0.0f);
     std::vector<float> y (x.size());
-    KORVANE_DISPATCH (classicTanhOfEach) (x.data(), y.data(), x.size());
+    HWY_DYNAMIC_DISPATCH (classicTanhOfEach) (x.data(), y.data(), x.size());
 
     std::vector<float> differing;
     for (size_t i = 0; i < x.size(); ++i)

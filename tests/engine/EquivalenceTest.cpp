@@ -5,7 +5,7 @@
 #include "Engine.h"
 #include "EnvelopeFollower.h"
 #include "ClassicTanhProbe.h"
-#include "KernelTargetList.h"
+#include "TargetPinning.h"
 #include "NormalisedCascade.h"
 #include "LagDelay.h"
 #include "ParameterTable.h"

@@ -1,4 +1,4 @@
-#include "FastTanh.h"
+#include "FastTanh-inl.h"
 #include "FloatBits.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,12 @@ constexpr std::uint32_t bitsOfInfinity = 0x7f800000;
 
 TEST (FastTanh, ErrorOddnessAndBoundHoldForEveryFloat)
 {
-    // Every float from 2^-24 to 10 (both signs): within 3.6e-7 of tanh in double precision,
-    // exactly odd, never past ±1. Below 2^-12 the rational is x (1 + O(x²)) with p0 − 1 =
-    // −2.3e-8, so the error there is under 1e-10 and the comparison is skipped for speed;
+    // Every float from 2^-24 to 10 (both signs): within 1.4e-6 of tanh in double precision,
+    // exactly odd, never past ±1. Below 2^-12 the rational is x (1 + O(x²)) with p0 = 1, so
+    // the error there is under 1e-10 and the comparison is skipped for speed;
     // below 2^-24 (where x⁴ is subnormal and arithmetic crawls) a sample stands for all.
     // Because tanh rises, the error bound also bounds any step back between neighbouring
-    // arguments by twice 3.6e-7.
+    // arguments by twice 1.4e-6.
     double worst = 0.0;
     float worstAt = 0.0f;
     float largest = 0.0f;
@@ -48,7 +48,7 @@ TEST (FastTanh, ErrorOddnessAndBoundHoldForEveryFloat)
             }
         }
     }
-    EXPECT_LT (worst, 3.6e-7) << "at " << worstAt;
+    EXPECT_LT (worst, 1.4e-6) << "at " << worstAt;
     EXPECT_TRUE (odd);
     EXPECT_LE (largest, 1.0f);
 
@@ -99,7 +99,7 @@ TEST (FastTanh, FusedFormKeepsTheBoundsAndTheSymmetry)
     for (std::uint32_t b = bitsOfThree; b <= bitsOf (fastTanhDetail::limit); ++b)
         check (b);
 
-    EXPECT_LT (worst, 3.6e-7) << "at " << worstAt;
+    EXPECT_LT (worst, 1.4e-6) << "at " << worstAt;
     EXPECT_TRUE (odd);
     EXPECT_LE (largest, 1.0f);
 
@@ -123,7 +123,7 @@ TEST (FastTanh, RationalRisesMonotonically)
     const auto rational = [] (double x)
     {
         const double y = x * x;
-        return x * ((((p4 * y + p3) * y + p2) * y + p1) * y + p0) / ((((q4 * y + q3) * y + q2) * y + q1) * y + 1.0);
+        return x * (((p3 * y + p2) * y + p1) * y + p0) / (((q3 * y + q2) * y + q1) * y + 1.0);
     };
     for (int i = 0; i < 100000; ++i)
     {

@@ -1,6 +1,6 @@
 #include "ToneFilter.h"
 
-#include "FastTanh.h"
+#include "FastTanh-inl.h"
 #include "KnobCurves.h"
 #include "reference/ToneFilter.h"
 
