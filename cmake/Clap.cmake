@@ -40,8 +40,9 @@ clap_juce_extensions_plugin(TARGET Korvane
 target_sources(Korvane_CLAP PRIVATE ${PROJECT_SOURCE_DIR}/source/clap/ClapFactoryPresets.cpp)
 target_link_libraries(Korvane_CLAP PRIVATE korvane_presets)
 
-# The wrapper and the extensions are outside code: like JUCE's module sources they
-# compile quietly, so that our own warnings stay visible. The wrapper's source
+# The wrapper and the extensions are outside code: they compile with JUCE's module
+# sources' options (quietly, so that our own warnings stay visible; unoptimised in a
+# sanitizer build). The wrapper's source
 # reaches the module through the extensions' interface target.
 get_target_property(KORVANE_CLAP_WRAPPER_SOURCES clap_juce_sources INTERFACE_SOURCES)
 set_source_files_properties(${KORVANE_CLAP_WRAPPER_SOURCES}

@@ -18,7 +18,6 @@ file(GLOB KORVANE_JUCE_MODULE_SOURCES
     ${JUCE_MODULES_DIR}/*/*.c
     ${JUCE_MODULES_DIR}/*/*.mm)
 
-#
 # In a sanitizer build they also compile unoptimised: instrumented and optimised,
 # each of JUCE's large module sources takes minutes (most of a cold sanitizer build),
 # unoptimised four to five times less, and every access is still checked. The code
