@@ -140,11 +140,14 @@ opened="$(for file in "${elves[@]}"; do strings -a "$file" | grep -E '^lib[[:aln
     | sort -u | comm -23 - <(echo "$needed"))"
 recommends=()
 for soname in $opened; do
-    library="$(ldconfig -p | awk -v soname="$soname" -v dir="/$multiarch/" '$1 == soname && index($NF, dir) { print $NF; exit }')"
+    # The filters read their whole input rather than leave at the first match: under
+    # pipefail a writer cut off early dies of SIGPIPE, and ldconfig's listing outgrows
+    # a pipe's buffer on a machine with many libraries.
+    library="$(ldconfig -p | awk -v soname="$soname" -v dir="/$multiarch/" '!found && $1 == soname && index($NF, dir) { print $NF; found = 1 }')"
     [ -n "$library" ] || fail "the binaries open $soname, which is not installed here: install it and build again"
-    package="$(dpkg-query -S "$(readlink -f "$library")" | head -n 1 | cut -d: -f1)"
+    package="$(dpkg-query -S "$(readlink -f "$library")" | awk -F: 'NR == 1 { print $1 }')"
     dependency="$(dpkg-query --control-show "$package" shlibs 2>/dev/null \
-        | awk -v name="${soname%%.so.*}" -v major="${soname##*.so.}" '$1 == name && $2 == major { $1 = $2 = ""; sub(/^ +/, ""); print; exit }')"
+        | awk -v name="${soname%%.so.*}" -v major="${soname##*.so.}" '!found && $1 == name && $2 == major { $1 = $2 = ""; sub(/^ +/, ""); print; found = 1 }')"
     recommends+=("${dependency:-$package}")
 done
 recommends_field="$(printf '%s\n' "${recommends[@]}" | sort -u | paste -sd ',' | sed 's/,/, /g')"

@@ -47,7 +47,9 @@ run_pluginval() {
     known="$(grep -v -E '^(#|$)' "$root/tools/validators/pluginval-known.txt" | sed 's/^/in /; s/$/$/')"
     assertions="$(grep -o "JUCE Assertion failure in [A-Za-z0-9_.]*:[0-9]*" "$logs/pluginval.log" | sort | uniq -c || true)"
     [ -z "$assertions" ] || echo "== pluginval: JUCE assertions logged:"$'\n'"$assertions"
-    if echo "$assertions" | grep "JUCE Assertion" | grep -q -v -E -e "$known"; then
+    # Not grep -q: leaving at the first line would kill the writer with SIGPIPE, and
+    # pipefail would then read a found assertion as none.
+    if echo "$assertions" | grep "JUCE Assertion" | grep -v -E -e "$known" > /dev/null; then
         echo "== pluginval: the assertions above are not among the known ones (tools/validators/pluginval-known.txt)"
         return 1
     fi
