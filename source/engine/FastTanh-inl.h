@@ -15,7 +15,7 @@ namespace vobrak::engine
     library's exact values and uses ClassicTanh instead.)
 
     A rational x P(x²) / Q(x²) of degrees 7 and 6 with P (0) = 1, fitted on 0 … 7 for the least
-    largest relative error (1.1e-6), with x clamped to ±7, evaluated in single precision.
+    largest relative error (1.1e-6), held at its value at ±7 beyond, evaluated in single precision.
 
     It spends part of the engine's accuracy budget on a shorter chain. The ladder waits for the
     saturator once per sub-sample; a cubic in x² needs two multiply-add steps after x², where the
@@ -28,12 +28,12 @@ namespace vobrak::engine
 
     Properties, all checked for every float by the tests:
     - the error is below 1.4e-6 everywhere: the rational's own error, rounding in the two
-      polynomials, and past the clamp the value at 7, 1 − 3.6e-7 in float;
+      polynomials, and past the limit the value at 7, 1 − 3.6e-7 in float;
     - it is exactly odd and maps ±0 to ±0, so a silent saturator stays exactly silent;
-    - it never leaves −1 … 1 (at the clamp the value is 6 ulp below 1), so saturated
+    - it never leaves −1 … 1 (at the limit the value is 6 ulp below 1), so saturated
       states stay bounded. The rational itself rises monotonically; evaluated in float its
       value can step back by a few ulp between neighbouring inputs;
-    - a NaN comes out as the value at the clamp: the clamp takes it to the limit.
+    - a NaN comes out as the value at the limit, with the NaN's sign.
 
     The rational is written once, as multiply-adds (evaluateFused), and the ladder runs it on
     every target with the target's own multiply-add: where the processor fuses them, the chain
@@ -54,10 +54,6 @@ namespace fastTanhDetail
     constexpr float q2 = 0.02118419738985668422f;
     constexpr float q3 = 0.00014466109705103878877f;
 
-    // The SSE minimum and maximum: the second operand when either is NaN.
-    inline float minimum (float a, float b) noexcept { return a < b ? a : b; }
-    inline float maximum (float a, float b) noexcept { return a > b ? a : b; }
-
 } // namespace fastTanhDetail
 
 } // namespace vobrak::engine
@@ -77,24 +73,33 @@ namespace fastTanhDetail
 HWY_BEFORE_NAMESPACE();
 namespace vobrak::engine::HWY_NAMESPACE
 {
-/** fastTanh's rational with multiply-adds; o supplies minimum, maximum, constant and
-    multiplyAdd for T, the products and the quotient are T's own. */
+/** fastTanh's rational with multiply-adds; o supplies constant, multiplyAdd and
+    whereWithin (x, limit, inside, outside: inside where |x| <= limit, else outside, outside
+    also for a NaN) for T; the products and the quotient are T's own. */
 template <typename T, typename Operations>
 HWY_INLINE T evaluateFused (const T& x, const Operations& o) noexcept
 {
     using namespace ::vobrak::engine::fastTanhDetail;
     const auto c = [&] (float value) { return o.constant (value); };
 
-    const T clamped = o.maximum (o.minimum (x, c (limit)), c (-limit));
-    const T y = o.minimum (x * x, c (limitSquared));
-    const T y2 = y * y;
+    // The numerator's coefficients times x are ready before y is, so the odd factor costs no
+    // step: numerator and denominator are each two multiply-adds after y2.
+    const auto rational = [&] (const T& odd, const T& y)
+    {
+        const T y2 = y * y;
+        const T numerator = o.multiplyAdd (y2, o.multiplyAdd (odd * c (p3), y, odd * c (p2)),
+                                           o.multiplyAdd (odd * c (p1), y, odd * c (p0)));
+        const T denominator = o.multiplyAdd (y2, o.multiplyAdd (c (q3), y, c (q2)), o.multiplyAdd (c (q1), y, c (1.0f)));
+        return numerator / denominator;
+    };
 
-    // The numerator's coefficients times the clamped x are ready before y is, so the odd
-    // factor costs no step: numerator and denominator are each two multiply-adds after y2.
-    const T numerator = o.multiplyAdd (y2, o.multiplyAdd (clamped * c (p3), y, clamped * c (p2)),
-                                       o.multiplyAdd (clamped * c (p1), y, clamped * c (p0)));
-    const T denominator = o.multiplyAdd (y2, o.multiplyAdd (c (q3), y, c (q2)), o.multiplyAdd (c (q1), y, c (1.0f)));
-    return numerator / denominator;
+    // Past the limit the rational turns back towards zero, so there the value is the
+    // rational's own at the limit. Choosing it afterwards, rather than clamping x first, keeps
+    // the clamp's two steps off the chain from x to the quotient; the lanes past the limit
+    // (where x², and so the rational, may overflow) are thrown away. Within the limit both
+    // give the same bits.
+    const T atLimit = rational (c (limit), c (limitSquared));
+    return o.whereWithin (x, c (limit), rational (x, x * x), o.copySign (atLimit, x));
 }
 } // namespace vobrak::engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -108,9 +113,12 @@ namespace fastTanhDetail
     template <bool fused>
     struct ScalarOperations
     {
-        float minimum (float a, float b) const noexcept { return fastTanhDetail::minimum (a, b); }
-        float maximum (float a, float b) const noexcept { return fastTanhDetail::maximum (a, b); }
         float constant (float value) const noexcept { return value; }
+        float copySign (float magnitude, float sign) const noexcept { return std::copysign (magnitude, sign); }
+        float whereWithin (float x, float limit, float inside, float outside) const noexcept
+        {
+            return std::abs (x) <= limit ? inside : outside;
+        }
         float multiplyAdd (float a, float b, float c) const noexcept
         {
             if constexpr (fused)

@@ -26,10 +26,10 @@ struct TanhOperations
 {
     using V = hn::Vec<D>;
     D d;
-    V minimum (V a, V b) const { return hn::Min (a, b); }
-    V maximum (V a, V b) const { return hn::Max (a, b); }
     V constant (float value) const { return hn::Set (d, value); }
     V multiplyAdd (V a, V b, V c) const { return hn::MulAdd (a, b, c); }
+    V copySign (V magnitude, V sign) const { return hn::CopySign (magnitude, sign); }
+    V whereWithin (V x, V limit, V inside, V outside) const { return hn::IfThenElse (hn::Le (hn::Abs (x), limit), inside, outside); }
 };
 
 template <class D>
