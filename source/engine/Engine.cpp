@@ -99,6 +99,7 @@ HWY_AFTER_NAMESPACE();
 #include "KnobCurves.h"
 #include "ModulationRouting.h"
 #include "OnePoleCoefficient.h"
+#include "SampleSteps.h"
 #include "SyncState.h"
 
 #include "KernelTargets.h"
@@ -344,8 +345,18 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     float* left = signal[0].data();
     float* right = signal[1].data();
 
-    // Modulation: the envelope hears the raw input, before the input level.
-    envelopeFollower.process (left, right, n, envelope.data(), envMeterCopy.data());
+    // Modulation. The LFO's waves first, so that their smoothing and the envelope, two
+    // recurrences independent of each other, run in one loop. The envelope hears the raw
+    // input, before the input level.
+    auto lfoSync = sync.lfo;
+    lfoSync.firstSlice = firstSlice;
+    lfo.makeWaves (n, lfoSync, lfoShapeSmoother.getValues(), delayTime[0].data(), delayTime[1].data(),
+                   lfoMeterCopy.data());
+    {
+        EnvelopeFollower::Steps envelopeSteps (envelopeFollower, left, right, n, envelope.data(), envMeterCopy.data());
+        StereoLfo::OutputSteps lfoSteps (lfo, lfoAmountSmoother.getValues(), delayTime[0].data(), delayTime[1].data());
+        runSteps (n, envelopeSteps, lfoSteps);
+    }
     routeEnvelope (envelope.data(), envToRateSmoother.getValues(), envToDepthSmoother.getValues(),
                    rndAmountSmoother.getValues(), n, envToRate.data(), randomDepth.data());
 
@@ -353,11 +364,6 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     rndSync.firstSlice = firstSlice;
     randomModulator.process (n, rndSync, p.rndSpeed, envToRate.data(), randomDepth.data(), random.data(),
                              rndMeterCopy.data());
-
-    auto lfoSync = sync.lfo;
-    lfoSync.firstSlice = firstSlice;
-    lfo.process (n, lfoSync, lfoShapeSmoother.getValues(), lfoAmountSmoother.getValues(), delayTime[0].data(),
-                 delayTime[1].data(), lfoMeterCopy.data());
 
     computeDelayTimes (delayTime[0].data(), delayTime[1].data(), random.data(), lagAmountSmoother.getValues(), n,
                        delayTime[0].data(), delayTime[1].data());

@@ -75,6 +75,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "KernelTargets.h"
 #include "OnePoleCoefficient.h"
+#include "SampleSteps.h"
 #include "StereoLfo.h"
 
 #include <algorithm>
@@ -102,8 +103,8 @@ void StereoLfo::setTargets (float rateHz, float width) noexcept
     widthSmoother.setTarget (width);
 }
 
-void StereoLfo::process (int n, const SyncState& sync, const float* shape, const float* depth,
-                         float* left, float* right, float* meterCopy) noexcept
+void StereoLfo::makeWaves (int n, const SyncState& sync, const float* shape, float* left, float* right,
+                           float* meterCopy) noexcept
 {
     phasor.follow (sync);
     widthSmoother.process (n);
@@ -114,20 +115,14 @@ void StereoLfo::process (int n, const SyncState& sync, const float* shape, const
                                          heldDriveAndTanh.data());
 
     std::copy_n (left, n, meterCopy);
+}
 
-    // The 20 Hz smoothing, sample by sample; the two channels' recurrences overlap.
-    float leftLast = outputStates[0];
-    float rightLast = outputStates[1];
-    for (int i = 0; i < n; ++i)
-    {
-        leftLast += (left[i] * depth[i] - leftLast) * outputCoefficient;
-        rightLast += (right[i] * depth[i] - rightLast) * outputCoefficient;
-        left[i] = leftLast;
-        right[i] = rightLast;
-    }
-
-    outputStates[0] = leftLast;
-    outputStates[1] = rightLast;
+void StereoLfo::process (int n, const SyncState& sync, const float* shape, const float* depth,
+                         float* left, float* right, float* meterCopy) noexcept
+{
+    makeWaves (n, sync, shape, left, right, meterCopy);
+    OutputSteps steps (*this, depth, left, right);
+    runSteps (n, steps);
 }
 
 } // namespace vobrak::engine

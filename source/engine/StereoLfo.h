@@ -27,6 +27,43 @@ public:
     void process (int n, const SyncState& sync, const float* shape, const float* depth,
                   float* left, float* right, float* meterCopy) noexcept;
 
+    /** process() in two parts, for a frame that runs the smoothing beside other recurrences:
+        first the shaped waves into left and right (the left also into meterCopy), then
+        OutputSteps over them. */
+    void makeWaves (int n, const SyncState& sync, const float* shape, float* left, float* right,
+                    float* meterCopy) noexcept;
+
+    /** The depth and the 20 Hz smoothing a sample at a time (see runSteps), in place over the
+        waves in left and right. */
+    class OutputSteps
+    {
+    public:
+        OutputSteps (StereoLfo& l, const float* d, float* leftWave, float* rightWave) noexcept
+            : lfo (l), depth (d), left (leftWave), right (rightWave), coefficient (l.outputCoefficient),
+              leftLast (l.outputStates[0]), rightLast (l.outputStates[1])
+        {
+        }
+        ~OutputSteps() { lfo.outputStates = { leftLast, rightLast }; }
+        OutputSteps (const OutputSteps&) = delete;
+        OutputSteps& operator= (const OutputSteps&) = delete;
+
+        void operator() (int i) noexcept
+        {
+            leftLast += (left[i] * depth[i] - leftLast) * coefficient;
+            rightLast += (right[i] * depth[i] - rightLast) * coefficient;
+            left[i] = leftLast;
+            right[i] = rightLast;
+        }
+
+    private:
+        StereoLfo& lfo;
+        const float* const depth;
+        float* const left;
+        float* const right;
+        const float coefficient;
+        float leftLast, rightLast;
+    };
+
     /** The phase of the left channel's wave; the right's runs width ahead of it. */
     const Phasor& getPhasor() const noexcept { return phasor; }
 
