@@ -98,6 +98,7 @@ HWY_AFTER_NAMESPACE();
 
 #include "KnobCurves.h"
 #include "ModulationRouting.h"
+#include "ModulationSteps.h"
 #include "OnePoleCoefficient.h"
 #include "SampleSteps.h"
 #include "SyncState.h"
@@ -345,29 +346,15 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
     float* left = signal[0].data();
     float* right = signal[1].data();
 
-    // Modulation. The LFO's waves first, so that their smoothing and the envelope, two
-    // recurrences independent of each other, run in one loop. The envelope hears the raw
-    // input, before the input level.
+    // The LFO's waves; their smoothing runs with the envelope below.
     auto lfoSync = sync.lfo;
     lfoSync.firstSlice = firstSlice;
     lfo.makeWaves (n, lfoSync, lfoShapeSmoother.getValues(), delayTime[0].data(), delayTime[1].data(),
                    lfoMeterCopy.data());
-    {
-        EnvelopeFollower::Steps envelopeSteps (envelopeFollower, left, right, n, envelope.data(), envMeterCopy.data());
-        StereoLfo::OutputSteps lfoSteps (lfo, lfoAmountSmoother.getValues(), delayTime[0].data(), delayTime[1].data());
-        runSteps (n, envelopeSteps, lfoSteps);
-    }
-    routeEnvelope (envelope.data(), envToRateSmoother.getValues(), envToDepthSmoother.getValues(),
-                   rndAmountSmoother.getValues(), n, envToRate.data(), randomDepth.data());
 
-    auto rndSync = sync.rnd;
-    rndSync.firstSlice = firstSlice;
-    randomModulator.process (n, rndSync, p.rndSpeed, envToRate.data(), randomDepth.data(), random.data(),
-                             rndMeterCopy.data());
-
-    computeDelayTimes (delayTime[0].data(), delayTime[1].data(), random.data(), lagAmountSmoother.getValues(), n,
-                       delayTime[0].data(), delayTime[1].data());
-    lastDelayTime = delayTime[0][(size_t) n - 1];
+    // The envelope hears the raw input, before the input level.
+    std::copy_n (left, n, rawInput[0].data());
+    std::copy_n (right, n, rawInput[1].data());
 
     // Levels and the dry path
     const float* inputGain = inputGainSmoother.getValues();
@@ -380,17 +367,42 @@ void Engine::processSlice (int n, bool firstSlice, const EngineParameters& p, co
 
     fillDryPath (n);
 
-    // The wet path
     float* const signalView[2] = { left, right };
-    const float* const delayView[2] = { delayTime[0].data(), delayTime[1].data() };
     const auto colourGain = [&] {
         multiply (left, colourGainSmoother.getValues(), n);
         multiply (right, colourGainSmoother.getValues(), n);
     };
 
+    {
+        // The envelope and the LFO's smoothing, two recurrences independent of each other and
+        // of the signal. With the tone first they run in the gaps of its ladder; else together
+        // on their own, since the lag that comes first needs their delay times.
+        EnvelopeFollower::Steps envelopeSteps (envelopeFollower, rawInput[0].data(), rawInput[1].data(), n,
+                                               envelope.data(), envMeterCopy.data());
+        StereoLfo::OutputSteps lfoSteps (lfo, lfoAmountSmoother.getValues(), delayTime[0].data(), delayTime[1].data());
+        ModulationSteps modulation (envelopeSteps, lfoSteps);
+        if (p.tonePre)
+            toneFilter.process (signalView, n, &modulation);
+        else
+            runSteps (n, modulation);
+    }
+
+    routeEnvelope (envelope.data(), envToRateSmoother.getValues(), envToDepthSmoother.getValues(),
+                   rndAmountSmoother.getValues(), n, envToRate.data(), randomDepth.data());
+
+    auto rndSync = sync.rnd;
+    rndSync.firstSlice = firstSlice;
+    randomModulator.process (n, rndSync, p.rndSpeed, envToRate.data(), randomDepth.data(), random.data(),
+                             rndMeterCopy.data());
+
+    computeDelayTimes (delayTime[0].data(), delayTime[1].data(), random.data(), lagAmountSmoother.getValues(), n,
+                       delayTime[0].data(), delayTime[1].data());
+    lastDelayTime = delayTime[0][(size_t) n - 1];
+
+    // The wet path
+    const float* const delayView[2] = { delayTime[0].data(), delayTime[1].data() };
     if (p.tonePre)
     {
-        toneFilter.process (signalView, n);
         colourGain();
         lag.process (signalView, delayView, n);
     }

@@ -128,7 +128,7 @@ private:
 
     // Working buffers, reused by every slice. Members rather than locals: a host's
     // audio thread may have a small stack.
-    std::array<Buffer, 2> signal {}, dry {}, delayTime {};
+    std::array<Buffer, 2> signal {}, rawInput {}, dry {}, delayTime {};
     Buffer random {}, randomDepth {}, envelope {}, envToRate {}, inputSum {};
     Buffer lfoMeterCopy {}, rndMeterCopy {}, envMeterCopy {};
 };

@@ -5,6 +5,7 @@
 #include <hwy/foreach_target.h>   // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "ModulationSteps.h"
 #include "OversamplingCascades-inl.h"
 #include "ToneLadder-inl.h"
 
@@ -29,8 +30,11 @@ namespace hn = hwy::HWY_NAMESPACE;
     [(i + 1) % 2]), run through the ladder in step i and down-sampled in step i + 2. Each slot is
     filled two steps before its cascades read it: a vector read of values stored one by one must
     wait until those stores leave the processor, which takes the longer the more work is in
-    flight, and a step later would chain every step's cascades to the last. */
-template <int fixedFactor, int fixedSections, bool unitZeros>
+    flight, and a step later would chain every step's cascades to the last.
+
+    withSteps: the frame's modulation steps run for engine sample i in step i, beside the
+    ladder, whose chain leaves room for them. */
+template <int fixedFactor, int fixedSections, bool unitZeros, bool withSteps>
 HWY_INLINE void RunToneKernel (const ToneFilter::KernelArguments& a)
 {
     const hn::CappedTag<float, 8> d;
@@ -107,6 +111,8 @@ HWY_INLINE void RunToneKernel (const ToneFilter::KernelArguments& a)
                 resample (std::true_type(), slots[now], up, down, upOutput);
             if (i + 3 < n)
                 stuff (i + 3, slots[later][0]);
+            if constexpr (withSteps)
+                (*a.beside) (i);
             for (int j = 1; j < factor; ++j)
                 ladder.step (coefficients, sample, (float) inputs[j][0], (float) inputs[j][1], mixed[j]);
         }
@@ -124,9 +130,18 @@ HWY_INLINE void RunToneKernel (const ToneFilter::KernelArguments& a)
 // The engine's two cases get unrolled kernels: twice oversampled between 12th-order filters
 // below 88.2 kHz, and at the engine rate between 2nd-order ones above.
 // Flattened, so that the helpers' vectors stay in registers across the whole slice.
-HWY_FLATTEN void RunToneTwiceOversampled (const ToneFilter::KernelArguments& a) { RunToneKernel<2, 6, true> (a); }
-HWY_FLATTEN void RunToneAtEngineRate (const ToneFilter::KernelArguments& a) { RunToneKernel<1, 1, true> (a); }
-void RunToneAnyDesign (const ToneFilter::KernelArguments& a) { RunToneKernel<0, 0, false> (a); }
+template <int fixedFactor, int fixedSections, bool unitZeros>
+HWY_INLINE void RunToneKernelWithOrWithoutSteps (const ToneFilter::KernelArguments& a)
+{
+    if (a.beside != nullptr)
+        RunToneKernel<fixedFactor, fixedSections, unitZeros, true> (a);
+    else
+        RunToneKernel<fixedFactor, fixedSections, unitZeros, false> (a);
+}
+
+HWY_FLATTEN void RunToneTwiceOversampled (const ToneFilter::KernelArguments& a) { RunToneKernelWithOrWithoutSteps<2, 6, true> (a); }
+HWY_FLATTEN void RunToneAtEngineRate (const ToneFilter::KernelArguments& a) { RunToneKernelWithOrWithoutSteps<1, 1, true> (a); }
+void RunToneAnyDesign (const ToneFilter::KernelArguments& a) { RunToneKernelWithOrWithoutSteps<0, 0, false> (a); }
 
 } // namespace vobrak::engine::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -274,7 +289,7 @@ void ToneFilter::setTargets (float freqKnob, float colour, float resonanceKnob, 
     gainCompensation = readGrid (gainCompensationFactors, row, column);
 }
 
-void ToneFilter::process (float* const* channels, int n) noexcept
+void ToneFilter::process (float* const* channels, int n, ModulationSteps* beside) noexcept
 {
     cutoffSmoother.process (n);
     resonanceSmoother.process (n);
@@ -284,7 +299,7 @@ void ToneFilter::process (float* const* channels, int n) noexcept
     const Glides glides { cutoffSmoother.getValues(), resonanceSmoother.getValues(),
                           { weightSmoothers[0].getValues(), weightSmoothers[1].getValues(), weightSmoothers[2].getValues(),
                             weightSmoothers[3].getValues(), weightSmoothers[4].getValues() } };
-    const KernelArguments arguments { channels, n, glides, ladder, oversampling };
+    const KernelArguments arguments { channels, n, glides, ladder, oversampling, beside };
 
     const bool unitZeros = oversamplingFilter.hasUnitCircleZeros();
     if (oversampling.factor == 2 && oversampling.sections == 6 && unitZeros)

@@ -9,6 +9,8 @@
 namespace vobrak::engine
 {
 
+class ModulationSteps;
+
 /** The saturating ladder: four inverting trapezoidal integrators in a negative
     feedback loop, solved without a unit delay, whose states pass through an offset
     tanh so that loud input bends the filter's own memory.
@@ -44,8 +46,9 @@ public:
     float getGainCompensation() const noexcept { return gainCompensation; }
 
     /** Advances the smoothers by n, then filters n engine-rate samples (n <= maxSliceLength)
-        of both channels in place: channels[0] left, channels[1] right. */
-    void process (float* const* channels, int n) noexcept;
+        of both channels in place: channels[0] left, channels[1] right. beside, when given, is
+        run for samples 0 … n − 1 in order, in the gaps of the ladder's chain. */
+    void process (float* const* channels, int n, ModulationSteps* beside = nullptr) noexcept;
 
     /** Silences the ladder and both elliptic filters, keeping the design and the glides. */
     void reset() noexcept;
@@ -107,6 +110,7 @@ public:
         Glides glides;
         LadderState& ladder;
         Oversampling& oversampling;
+        ModulationSteps* beside;
     };
 
 private:
