@@ -1,10 +1,13 @@
 #include "Engine.h"
+#include "FloatBits.h"
 #include "ParameterTable.h"
+#include "TargetPinning.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using vobrak::engine::Engine;
@@ -55,6 +58,57 @@ TEST (EngineFrame, DerivesItsRatesFromTheHostRate)
         EXPECT_EQ (Engine::hostSamplesPerSlice (c.baseFactor), c.hostSamplesPerSlice);
         // Every engine sample of a full slice holds a copy of a host sample.
         EXPECT_LE (c.hostSamplesPerSlice * c.baseFactor, 1024);
+    }
+}
+
+TEST (EngineFrame, ModulationIsTheSameWhicheverStageComesFirst)
+{
+    // With the tone first the modulators run inside the tone filter's kernel, with the lag first
+    // in a loop of their own. Nothing of theirs depends on the order, so on every kernel target
+    // the delay times and the modulators' meters must agree to the bit, over blocks of every
+    // length and an input whose level keeps the envelope and the random rate moving.
+    namespace kernels = vobrak::engine::kernels;
+    auto toneFirst = defaultParameters();
+    toneFirst.envSens = 0.8f;
+    toneFirst.rndEnvTo = 0.5f;
+    toneFirst.lfoSpeed = 0.7f;
+    toneFirst.rndSpeed = 0.7f;
+    toneFirst.rndBounce = true;
+    toneFirst.modRnd = 0.6f;
+    toneFirst.mainLag = 0.8f;
+    toneFirst.tonePre = true;
+    auto lagFirst = toneFirst;
+    lagFirst.tonePre = false;
+
+    for (const auto target : kernels::everyAvailableTarget())
+    {
+        SCOPED_TRACE (kernels::name (target));
+        const kernels::ScopedTarget pinned (target);
+        for (const double rate : { 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (rate);
+            auto a = preparedEngine (rate);
+            auto b = preparedEngine (rate);
+            std::mt19937 random (5);
+            std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+            for (int block = 0; block < 120; ++block)
+            {
+                const int n = 1 + block * 97 % 700;
+                const float level = block % 7 < 3 ? 0.9f : 0.05f;
+                StereoSignal x (n), y (n);
+                for (size_t i = 0; i < (size_t) n; ++i)
+                {
+                    x.left[i] = y.left[i] = level * noise (random);
+                    x.right[i] = y.right[i] = level * noise (random);
+                }
+                a->process (x.channels, 2, n, toneFirst, HostTransport {});
+                b->process (y.channels, 2, n, lagFirst, HostTransport {});
+                ASSERT_EQ (bitsOf (a->getLastDelayTime()), bitsOf (b->getLastDelayTime())) << block;
+                ASSERT_EQ (bitsOf (a->getEnvMeter()), bitsOf (b->getEnvMeter())) << block;
+                ASSERT_EQ (bitsOf (a->getRndMeter()), bitsOf (b->getRndMeter())) << block;
+                ASSERT_EQ (bitsOf (a->getLfoMeter()), bitsOf (b->getLfoMeter())) << block;
+            }
+        }
     }
 }
 
